@@ -1,0 +1,222 @@
+/*
+ * dubla.h - the double-double value type, its construction, and the exact
+ * arithmetic kernel (addition, subtraction, multiplication, division, square
+ * root).
+ *
+ * A `dubla` is the unevaluated sum hi + lo of two binary64 numbers held in one
+ * SSE2 vector: lane 0 is the high part, lane 1 the low part.  Construction
+ * never renormalises; kernel results end in a fast two-sum so that hi is the
+ * binary64 rounding of the value and lo the remainder.
+ *
+ * Build rule: every step below is one binary64 operation rounded to nearest,
+ * in the order and grouping written.  Compile with -ffp-contract=off and never
+ * with fast-math: a fused multiply-add or a regrouping changes low parts.
+ *
+ * Valid C11 and C++17; every function is static inline and allocates nothing.
+ */
+#ifndef DUBLA_H
+#define DUBLA_H
+
+#include <emmintrin.h>
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One double-double value: lane 0 = hi, lane 1 = lo. */
+typedef __m128d dubla;
+
+/* Largest finite binary64; |v| > DUBLA_DBL_MAX_ is the infinity test (false for NaN). */
+#define DUBLA_DBL_MAX_ 1.7976931348623157e308
+/* Veltkamp splitting constant 2^27 + 1. */
+#define DUBLA_SPLITTER_ 134217729.0
+/* Above this magnitude the splitting product c = 134217729 * a could overflow. */
+#define DUBLA_SPLIT_GUARD_ 6.7e299
+#define DUBLA_TWO_M28_ 3.725290298461914e-09 /* 2^-28 */
+#define DUBLA_TWO_P28_ 268435456.0           /* 2^28 */
+
+/* ---------------------------------------------------------------------------
+ * Construction and decomposition
+ * ------------------------------------------------------------------------- */
+
+/* Writes the high part (lane 0) to *hi and the low part (lane 1) to *lo. */
+static inline void dubla_extract(dubla x, double *hi, double *lo) {
+    *hi = _mm_cvtsd_f64(x);
+    *lo = _mm_cvtsd_f64(_mm_unpackhi_pd(x, x));
+}
+
+/* The value (d, +0.0). */
+static inline dubla dubla_from_double(double d) { return _mm_set_pd(0.0, d); }
+
+/* The pair (hi, lo) exactly as given: no renormalisation. */
+static inline dubla dubla_from_hi_lo(double hi, double lo) { return _mm_set_pd(lo, hi); }
+
+/* Flips the sign bit of both parts; nothing else changes (-(+0,+0) = (-0,-0)). */
+static inline dubla dubla_neg(dubla x) { return _mm_xor_pd(x, _mm_set1_pd(-0.0)); }
+
+/* Quiet NaN 0x7FF8000000000000, the NaN every special-value test returns. */
+static inline double _dubla_quiet_nan(void) {
+    const uint64_t bits = UINT64_C(0x7FF8000000000000);
+    double d;
+    memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+/* 1 when |v| is above the largest finite binary64 (v = +-inf); 0 for NaN. */
+static inline int _dubla_is_inf_part(double v) { return fabs(v) > DUBLA_DBL_MAX_; }
+
+/* ---------------------------------------------------------------------------
+ * Exact product error
+ * ------------------------------------------------------------------------- */
+
+/*
+ * dubla_exact_mul_err: the rounding error a*b - p of the binary64 product
+ * p = fl(a*b), by Dekker's algorithm with Veltkamp splitting.
+ * Precondition: p is finite.  The result is exact when a*b does not underflow.
+ * Splitting guard: a factor above 6.7e299 is scaled by 2^-28 and the other by
+ * 2^28; the exact product is unchanged and the splitting product 134217729*a
+ * stays finite.  Since p is finite, the other factor is then small enough that
+ * scaling it up cannot overflow.
+ */
+static inline double dubla_exact_mul_err(double a, double b, double p) {
+    double c, ahi, alo, bhi, blo;
+    if (fabs(a) > DUBLA_SPLIT_GUARD_) {
+        a = a * DUBLA_TWO_M28_;
+        b = b * DUBLA_TWO_P28_;
+    } else if (fabs(b) > DUBLA_SPLIT_GUARD_) {
+        b = b * DUBLA_TWO_M28_;
+        a = a * DUBLA_TWO_P28_;
+    }
+    c = DUBLA_SPLITTER_ * a;
+    ahi = c - (c - a);
+    alo = a - ahi;
+    c = DUBLA_SPLITTER_ * b;
+    bhi = c - (c - b);
+    blo = b - bhi;
+    return (((ahi * bhi - p) + ahi * blo) + alo * bhi) + alo * blo;
+}
+
+/* ---------------------------------------------------------------------------
+ * Kernel
+ * ------------------------------------------------------------------------- */
+
+/*
+ * dubla_add: a + b.  Two-sum of the high parts, the low parts added to each
+ * other first, then a fast two-sum.  Relative error about 2^-104 for operands
+ * of one sign; an overflowing leading sum gives (+-inf, +0.0).
+ */
+static inline dubla dubla_add(dubla a, dubla b) {
+    double ahi, alo, bhi, blo, s, v, e, t, hi, lo;
+    dubla_extract(a, &ahi, &alo);
+    dubla_extract(b, &bhi, &blo);
+    s = ahi + bhi;
+    if (_dubla_is_inf_part(s)) return dubla_from_hi_lo(s, 0.0);
+    v = s - ahi;
+    e = (ahi - (s - v)) + (bhi - v); /* two-sum: s + e == ahi + bhi exactly */
+    t = e + (alo + blo);
+    hi = s + t;
+    lo = t - (hi - s);
+    return dubla_from_hi_lo(hi, lo);
+}
+
+/* dubla_sub: a - b, bit for bit dubla_add(a, dubla_neg(b)). */
+static inline dubla dubla_sub(dubla a, dubla b) {
+    double ahi, alo, bhi, blo, s, v, e, t, hi, lo;
+    dubla_extract(a, &ahi, &alo);
+    dubla_extract(b, &bhi, &blo);
+    s = ahi - bhi;
+    if (_dubla_is_inf_part(s)) return dubla_from_hi_lo(s, 0.0);
+    v = s - ahi;
+    e = (ahi - (s - v)) - (bhi + v);
+    t = e + (alo - blo);
+    hi = s + t;
+    lo = t - (hi - s);
+    return dubla_from_hi_lo(hi, lo);
+}
+
+/*
+ * dubla_mul: a * b.  Exact product of the high parts plus the two cross
+ * products (alo*blo is below the precision kept).  Relative error a few units
+ * of 2^-104; an overflowing leading product gives (+-inf, +0.0).
+ */
+static inline dubla dubla_mul(dubla a, dubla b) {
+    double ahi, alo, bhi, blo, p, e, hi, lo;
+    dubla_extract(a, &ahi, &alo);
+    dubla_extract(b, &bhi, &blo);
+    p = ahi * bhi;
+    if (_dubla_is_inf_part(p)) return dubla_from_hi_lo(p, 0.0);
+    e = dubla_exact_mul_err(ahi, bhi, p);
+    e = e + (ahi * blo + alo * bhi);
+    hi = p + e;
+    lo = e - (hi - p);
+    return dubla_from_hi_lo(hi, lo);
+}
+
+/*
+ * dubla_div: a / b.  Quotient of the high parts, the remainder a - q1*b in
+ * double-double, and one correction q2 = remainder / bhi.
+ * Special values: b zero gives (ahi/bhi, +0.0), or the quiet NaN for 0/0;
+ * b infinite gives a signed zero, or NaN when a is infinite or NaN; an
+ * infinite leading quotient gives (q1, +0.0).
+ */
+static inline dubla dubla_div(dubla a, dubla b) {
+    double ahi, alo, bhi, blo, q1, p1, p2, s, v, e, t, rh, rl, q2, hi, lo;
+    dubla_extract(a, &ahi, &alo);
+    dubla_extract(b, &bhi, &blo);
+    if (bhi == 0.0 && blo == 0.0) {
+        double inf_val = ahi / bhi;
+        if (ahi == 0.0 && alo == 0.0) inf_val = _dubla_quiet_nan();
+        return dubla_from_hi_lo(inf_val, 0.0);
+    }
+    if (_dubla_is_inf_part(bhi)) {
+        if (_dubla_is_inf_part(ahi) || isnan(ahi)) return dubla_from_hi_lo(_dubla_quiet_nan(), 0.0);
+        return dubla_from_hi_lo((signbit(ahi) != 0) != (signbit(bhi) != 0) ? -0.0 : 0.0, 0.0);
+    }
+    q1 = ahi / bhi;
+    if (_dubla_is_inf_part(q1)) return dubla_from_hi_lo(q1, 0.0);
+    p1 = bhi * q1;
+    p2 = dubla_exact_mul_err(q1, bhi, p1) + q1 * blo;
+    s = ahi - p1;
+    v = s - ahi;
+    e = (ahi - (s - v)) - (p1 + v); /* two-difference: s + e == ahi - p1 */
+    t = (alo - p2) + e;
+    rh = s + t;
+    rl = t - (rh - s);
+    q2 = rh / bhi;
+    hi = q1 + q2;
+    lo = (q2 - (hi - q1)) + rl / bhi;
+    return dubla_from_hi_lo(hi, lo);
+}
+
+/*
+ * dubla_sqrt: square root by one Newton correction of z = xhi / sqrt(xhi).
+ * Special values: a negative value (including -inf and (0, negative lo))
+ * gives (NaN, +0.0); a zero high part, +inf and NaN return x unchanged.
+ */
+static inline dubla dubla_sqrt(dubla x) {
+    double xhi, xlo, y, z, zlo, est, estlo, err, dy, c, hi, lo;
+    dubla_extract(x, &xhi, &xlo);
+    if (xhi < 0.0 || (xhi == 0.0 && xlo < 0.0)) return dubla_from_hi_lo(_dubla_quiet_nan(), 0.0);
+    if (xhi == 0.0) return x;
+    if (isnan(xhi) || _dubla_is_inf_part(xhi)) return x;
+    y = 1.0 / sqrt(xhi);
+    z = xhi * y;
+    zlo = dubla_exact_mul_err(xhi, y, z) + xlo * y;
+    est = z * z;
+    estlo = dubla_exact_mul_err(z, z, est) + (2.0 * z) * zlo;
+    err = ((xhi - est) - estlo) + xlo; /* residual x - (z + zlo)^2 to first order */
+    dy = (0.5 * err) * y;
+    c = zlo + dy;
+    hi = z + c;
+    lo = c - (hi - z);
+    return dubla_from_hi_lo(hi, lo);
+}
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* DUBLA_H */
