@@ -8,6 +8,7 @@
 #include <pybind11/pybind11.h>
 
 #include "float128.hpp"
+#include "dubla_arrays.hpp"
 
 namespace py = pybind11;
 using quadd::float128;
@@ -41,13 +42,73 @@ PYBIND11_MODULE(dubla, m) {
 
     // ---- module-level functions -------------------------------------------
     // @@FUNCTIONS@@
+    // No docstrings and no argument names: arguments are positional only.  A
+    // name with a real and a complex overload registers the real one first, so
+    // a Float128 takes it in the no-conversion pass and a Python number reaches
+    // the complex one through the implicit conversion.
+    using real_fn = float128 (*)(float128);
+    using real_fn2 = float128 (*)(float128, float128);
+    using real_pred = bool (*)(float128);
+    m.def("exp", real_fn(&quadd::exp));
+    m.def("log", real_fn(&quadd::log));
+    m.def("pow", real_fn2(&quadd::pow));
+    m.def("sin", real_fn(&quadd::sin));
+    m.def("cos", real_fn(&quadd::cos));
+    m.def("tan", real_fn(&quadd::tan));
+    m.def("sinh", real_fn(&quadd::sinh));
+    m.def("cosh", real_fn(&quadd::cosh));
+    m.def("tanh", real_fn(&quadd::tanh));
+    m.def("sqrt", real_fn(&quadd::sqrt));
+    m.def("abs", real_fn(&quadd::abs));
+    m.def("floor", real_fn(&quadd::floor));
+    m.def("ceil", real_fn(&quadd::ceil));
+    m.def("trunc", real_fn(&quadd::trunc));
+    m.def("round", real_fn(&quadd::round));
+    m.def("fmod", real_fn2(&quadd::fmod));
+    m.def("atan", real_fn(&quadd::atan));
+    m.def("atan2", real_fn2(&quadd::atan2));
+    m.def("asin", real_fn(&quadd::asin));
+    m.def("acos", real_fn(&quadd::acos));
+    m.def("isnan", real_pred(&quadd::isnan));
+    m.def("isinf", real_pred(&quadd::isinf));
 
     // ---- implicit conversion into Complex128 ------------------------------
     // @@IMPLICIT@@
 
     // ---- constants --------------------------------------------------------
     // @@CONSTANTS@@
+    // Copies: rebinding or updating these in place never touches quadd::pi & co.
+    m.attr("pi") = float128(quadd::pi);
+    m.attr("e") = float128(quadd::e);
+    m.attr("sqrt2") = float128(quadd::sqrt2);
+    m.attr("ln2") = float128(quadd::ln2);
 
     // ---- array functions --------------------------------------------------
     // @@ARRAYS@@
+    // Shape checks, contiguity and the result live in map_rows / zip_rows.
+    using dubla_py::rows_array;
+    m.def("add_arrays", [](rows_array a, rows_array b) {
+        return dubla_py::zip_rows(a, b, [](dubla x, dubla y) { return dubla_add(x, y); });
+    }, "element-wise addition of (N, 2) arrays");
+    m.def("sub_arrays", [](rows_array a, rows_array b) {
+        return dubla_py::zip_rows(a, b, [](dubla x, dubla y) { return dubla_sub(x, y); });
+    }, "element-wise subtraction of (N, 2) arrays");
+    m.def("mul_arrays", [](rows_array a, rows_array b) {
+        return dubla_py::zip_rows(a, b, [](dubla x, dubla y) { return dubla_mul(x, y); });
+    }, "element-wise multiplication of (N, 2) arrays");
+    m.def("div_arrays", [](rows_array a, rows_array b) {
+        return dubla_py::zip_rows(a, b, [](dubla x, dubla y) { return dubla_div(x, y); });
+    }, "element-wise division of (N, 2) arrays");
+    m.def("sin_arrays", [](rows_array a) {
+        return dubla_py::map_rows(a, [](dubla x) { return dubla_sin(x); });
+    }, "element-wise sin of (N, 2) arrays");
+    m.def("cos_arrays", [](rows_array a) {
+        return dubla_py::map_rows(a, [](dubla x) { return dubla_cos(x); });
+    }, "element-wise cos of (N, 2) arrays");
+    m.def("exp_arrays", [](rows_array a) {
+        return dubla_py::map_rows(a, [](dubla x) { return dubla_exp(x); });
+    }, "element-wise exp of (N, 2) arrays");
+    m.def("log_arrays", [](rows_array a) {
+        return dubla_py::map_rows(a, [](dubla x) { return dubla_log(x); });
+    }, "element-wise log of (N, 2) arrays");
 }
