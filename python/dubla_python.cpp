@@ -5,8 +5,10 @@
 // constants, the array functions.  Every binding unwraps, calls the C++ value
 // classes or the lower layer, and wraps; there is no arithmetic here.
 #include <pybind11/operators.h>
+#include <pybind11/complex.h>
 #include <pybind11/pybind11.h>
 
+#include "complex128.hpp"
 #include "float128.hpp"
 #include "dubla_arrays.hpp"
 
@@ -38,7 +40,24 @@ PYBIND11_MODULE(dubla, m) {
         .def(-py::self);
 
     // ---- Complex128 -------------------------------------------------------
-    // @@COMPLEX128@@
+    // The three constructors come first, so a float or int (taken by the
+    // double overload in the no-conversion pass) never reaches the fourth,
+    // which lets a Python complex be given wherever a Complex128 is expected.
+    py::class_<quadd::complex128>(m, "Complex128")
+        .def(py::init<>())
+        .def(py::init<double, double>(), py::arg("real"), py::arg("imag") = 0.0)
+        .def(py::init<float128, float128>(), py::arg("real"), py::arg("imag") = float128(0.0))
+        .def(py::init<const std::complex<double> &>(), py::arg("z"))
+        .def("real", &quadd::complex128::real)
+        .def("imag", &quadd::complex128::imag)
+        .def(py::self + py::self)
+        .def(py::self - py::self)
+        .def(py::self * py::self)
+        .def(py::self / py::self)
+        .def(py::self += py::self)
+        .def(py::self -= py::self)
+        .def(py::self *= py::self)
+        .def(py::self /= py::self);
 
     // ---- module-level functions -------------------------------------------
     // @@FUNCTIONS@@
@@ -73,7 +92,9 @@ PYBIND11_MODULE(dubla, m) {
     m.def("isinf", real_pred(&quadd::isinf));
 
     // ---- implicit conversion into Complex128 ------------------------------
-    // @@IMPLICIT@@
+    // A Python complex, float or int (or a subclass) is turned into a
+    // Complex128 by calling the class with it, wherever one is expected.
+    py::implicitly_convertible<std::complex<double>, quadd::complex128>();
 
     // ---- constants --------------------------------------------------------
     // @@CONSTANTS@@
