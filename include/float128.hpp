@@ -11,6 +11,7 @@
 
 #include "dubla.h"
 #include "dubla_consts.h"
+#include "dubla_io.h"
 #include "dubla_math.h"
 #include "dubla_utils.h"
 
@@ -44,7 +45,13 @@ public:
     bool operator<=(const float128 &b) const { return dubla_le(data, b.data) != 0; }
 
     float128 operator-() const { return dubla_neg(data); }
-    // @@TO_STRING_DECL@@
+    // The decimal text of the value with 32 significant digits
+    // (dubla_to_string; at most 39 characters, so the buffer never cuts it).
+    std::string to_string() const {
+        char buf[128];
+        dubla_to_string(buf, sizeof buf, data);
+        return std::string(buf);
+    }
 };
 
 inline float128 exp(float128 x) { return dubla_exp(x.data); }

@@ -22,7 +22,11 @@ PYBIND11_MODULE(dubla, m) {
     py::class_<float128>(m, "Float128")
         .def(py::init<>())
         .def(py::init<double>())
-        // @@FLOAT128_TEXT@@
+        // From text: str (UTF-8), bytes or bytearray, read up to the first NUL.
+        .def(py::init([](const std::string &text) { return float128(dubla_from_string(text.c_str())); }))
+        .def("to_string", &float128::to_string)
+        .def("__str__", &float128::to_string)
+        .def("__repr__", [](const float128 &x) { return "Float128('" + x.to_string() + "')"; })
         .def(py::self + py::self)
         .def(py::self - py::self)
         .def(py::self * py::self)
@@ -68,17 +72,26 @@ PYBIND11_MODULE(dubla, m) {
     using real_fn = float128 (*)(float128);
     using real_fn2 = float128 (*)(float128, float128);
     using real_pred = bool (*)(float128);
+    using complex_fn = quadd::complex128 (*)(const quadd::complex128 &);
+    using modulus_fn = float128 (*)(const quadd::complex128 &);
     m.def("exp", real_fn(&quadd::exp));
     m.def("log", real_fn(&quadd::log));
     m.def("pow", real_fn2(&quadd::pow));
     m.def("sin", real_fn(&quadd::sin));
+    m.def("sin", complex_fn(&quadd::sin));
     m.def("cos", real_fn(&quadd::cos));
+    m.def("cos", complex_fn(&quadd::cos));
     m.def("tan", real_fn(&quadd::tan));
+    m.def("tan", complex_fn(&quadd::tan));
     m.def("sinh", real_fn(&quadd::sinh));
+    m.def("sinh", complex_fn(&quadd::sinh));
     m.def("cosh", real_fn(&quadd::cosh));
+    m.def("cosh", complex_fn(&quadd::cosh));
     m.def("tanh", real_fn(&quadd::tanh));
+    m.def("tanh", complex_fn(&quadd::tanh));
     m.def("sqrt", real_fn(&quadd::sqrt));
     m.def("abs", real_fn(&quadd::abs));
+    m.def("abs", modulus_fn(&quadd::abs));
     m.def("floor", real_fn(&quadd::floor));
     m.def("ceil", real_fn(&quadd::ceil));
     m.def("trunc", real_fn(&quadd::trunc));
@@ -90,6 +103,7 @@ PYBIND11_MODULE(dubla, m) {
     m.def("acos", real_fn(&quadd::acos));
     m.def("isnan", real_pred(&quadd::isnan));
     m.def("isinf", real_pred(&quadd::isinf));
+    m.def("abs_sqr", modulus_fn(&quadd::abs_sqr));
 
     // ---- implicit conversion into Complex128 ------------------------------
     // A Python complex, float or int (or a subclass) is turned into a

@@ -1,0 +1,25 @@
+# Checks that the unmangled functions exported by a shared object (nm -D
+# --defined-only: global text symbols, weak or not) are exactly EXPECTED.
+# Usage: cmake -DNM=nm -DLIB=<file> -DEXPECTED=<name;name;...> -P check_exports.cmake
+execute_process(COMMAND ${NM} -D --defined-only ${LIB}
+  OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "${NM} failed on ${LIB}")
+endif()
+string(REPLACE "\n" ";" lines "${out}")
+set(found "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]* +[TWi] +([^ ]+)$")
+    set(name "${CMAKE_MATCH_1}")
+    if(NOT name MATCHES "^_Z")
+      list(APPEND found "${name}")
+    endif()
+  endif()
+endforeach()
+list(SORT found)
+set(want ${EXPECTED})
+list(SORT want)
+if(NOT "${found}" STREQUAL "${want}")
+  message(FATAL_ERROR "unmangled exported functions of ${LIB}:\n  ${found}\nexpected:\n  ${want}")
+endif()
+message(STATUS "exports of ${LIB}: ${found}")
