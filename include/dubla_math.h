@@ -310,12 +310,15 @@ static inline dubla dubla_fmod(dubla a, dubla b) {
 
 #define DUBLA_TRIG_LARGE_ 9e18             /* 0x43DF399B1438A100 */
 #define DUBLA_TWO_PI_D_ 6.283185307179586  /* 0x401921FB54442D18, twice hi(pi) */
+#define DUBLA_TRIG_TWO_53_ 9007199254740992.0 /* 2^53: from here x_scaled_hi has no fraction bit */
 
 /*
  * dubla_sincos: sin x into *s and cos x into *c.
  * Method: k = round(hi(x * 2/pi)), r = x - k*(pi/2) in double-double
  * (|r| <~ pi/4), sin r = r(1 + r^2 P(r^2)) and cos r = 1 + r^2 Q(r^2) with the
  * fitted 12-term factors, then the quadrant k mod 4 picks and signs them.
+ * Once x*2/pi reaches 2^53 (|x| >~ 1.4e16) a second reduction of r by pi/2
+ * keeps |r| <~ pi/4; r is then accurate to about 1e-13 absolute at 9e18.
  * For |hi| > 9e18 the argument is first reduced in binary64 modulo the binary64
  * 2*pi and its low part dropped: such results have binary64 quality only.
  * Special values: NaN or infinite hi -> (NaN, +0.0) in both outputs.
@@ -339,6 +342,25 @@ static inline void dubla_sincos(dubla x, dubla *s, dubla *c) {
     dubla_extract(dubla_mul(x, _dubla_from_raw(_dubla_two_over_pi_raw)), &x_scaled_hi, &x_scaled_lo);
     k_double = round(x_scaled_hi);
     r = dubla_sub(x, dubla_mul(dubla_from_double(k_double), _dubla_from_raw(_dubla_pi_over_2_raw)));
+    /* Quadrant k mod 4.  fmod of the integral k_double is exact and equals the
+       truncating remainder of k; unlike a conversion to an integer it stays
+       defined when a non-normalised argument makes k_double huge or NaN. */
+    kq = fmod(k_double, 4.0);
+    if (fabs(x_scaled_hi) >= DUBLA_TRIG_TWO_53_) {
+        /* From 2^53 on the ulp of x_scaled_hi is 2 or more, so k_double can
+           miss the integer nearest to x*2/pi by up to half that ulp (512 just
+           below 9e18) and r can lie far outside [-pi/4, pi/4], where the
+           polynomials do not hold (one reduction alone makes sin 9e18 about
+           9e44).  A second reduction of r by pi/2 brings it back; k2 is at
+           most 513 for a normalised |x| <= 9e18, and the quadrant is
+           (k_double + k2) mod 4.  Below 2^53 r is already reduced and this
+           step is skipped. */
+        double r_scaled_hi, r_scaled_lo, k2;
+        dubla_extract(dubla_mul(r, _dubla_from_raw(_dubla_two_over_pi_raw)), &r_scaled_hi, &r_scaled_lo);
+        k2 = round(r_scaled_hi);
+        r = dubla_sub(r, dubla_mul(dubla_from_double(k2), _dubla_from_raw(_dubla_pi_over_2_raw)));
+        kq = fmod(kq + fmod(k2, 4.0), 4.0); /* exact: both terms lie in (-4, 4) */
+    }
     rsq = dubla_mul(r, r);
     s_sin = _dubla_from_raw(_dubla_sin_coefs_n4[11]);
     for (j = 10; j >= 0; j--) s_sin = dubla_add(_dubla_from_raw(_dubla_sin_coefs_n4[j]), dubla_mul(s_sin, rsq));
@@ -346,10 +368,6 @@ static inline void dubla_sincos(dubla x, dubla *s, dubla *c) {
     s_cos = _dubla_from_raw(_dubla_cos_coefs_n4[11]);
     for (j = 10; j >= 0; j--) s_cos = dubla_add(_dubla_from_raw(_dubla_cos_coefs_n4[j]), dubla_mul(s_cos, rsq));
     cos_r = dubla_add(one, dubla_mul(rsq, s_cos));
-    /* Quadrant k mod 4.  fmod of the integral k_double is exact and equals the
-       truncating remainder of k; unlike a conversion to an integer it stays
-       defined when a non-normalised argument makes k_double huge or NaN. */
-    kq = fmod(k_double, 4.0);
     q = isnan(kq) ? 0 : (int)kq;
     if (q < 0) q += 4;
     switch (q) {

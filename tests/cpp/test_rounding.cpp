@@ -1,0 +1,131 @@
+// floor, ceil, trunc, round and fmod of double-double values, bit for bit.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+
+#include "float128.hpp"
+
+namespace {
+
+struct Bits {
+    uint64_t hi, lo;
+    bool operator==(const Bits &o) const { return hi == o.hi && lo == o.lo; }
+};
+
+std::ostream &operator<<(std::ostream &os, const Bits &b) {
+    return os << std::hex << "(0x" << b.hi << ", 0x" << b.lo << ")" << std::dec;
+}
+
+uint64_t bits_of(double d) {
+    uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
+}
+
+Bits bits(dubla x) {
+    double hi, lo;
+    dubla_extract(x, &hi, &lo);
+    return {bits_of(hi), bits_of(lo)};
+}
+
+Bits pair(double hi, double lo) { return {bits_of(hi), bits_of(lo)}; }
+
+dubla dd(double hi, double lo = 0.0) { return dubla_from_hi_lo(hi, lo); }
+
+const double inf = HUGE_VAL;
+const double two53 = 9007199254740992.0;
+const double two60 = 1152921504606846976.0;
+
+TEST(Rounding, Table) {
+    struct Case {
+        double hi, lo;
+        Bits floor, ceil, trunc, round;
+        const char *why;
+    };
+    const Case cases[] = {
+        {2.5, 0.0, pair(2, 0), pair(3, 0), pair(2, 0), pair(3, 0), "halfway: round goes away from zero"},
+        {-2.5, 0.0, pair(-3, 0), pair(-2, 0), pair(-2, 0), pair(-3, 0), "negative halfway"},
+        {3.0, -1e-20, pair(2, 0), pair(3, -0.0), pair(2, 0), pair(3, 0),
+         "integral hi, negative lo pulls floor down; ceil keeps ceil(lo) = -0"},
+        {-3.0, 1e-20, pair(-3, 0.0), pair(-2, 0), pair(-2, 0), pair(-3, 0), "integral hi, positive lo"},
+        {two53, -0.25, pair(two53 - 1, 0), pair(two53, -0.0), pair(two53 - 1, 0), pair(two53, 0),
+         "2^53 - 1/4: the low part decides"},
+        {two60, -0.5, pair(two60, -1), pair(two60, -0.0), pair(two60, -1), pair(two60, 0),
+         "an integer below the high part's ulp stays in the low part"},
+        {two60, 0.5, pair(two60, 0), pair(two60, 1), pair(two60, 0), pair(two60, 1), "same, upwards"},
+        {0.49999999999999994, 0.0, pair(0, 0), pair(1, 0), pair(0, 0), pair(0, 0),
+         "x + 1/2 in double-double stays below 1"},
+        {0.5, -1e-30, pair(0, 0), pair(1, 0), pair(0, 0), pair(0, 0), "a tiny negative low part below one half"},
+        {-0.0, 0.0, pair(0, 0), pair(0, 0), pair(0, 0), pair(0, 0), "(-0, 0) gives +0: -0 + (+0) is +0"},
+        {-0.0, -0.0, pair(-0.0, -0.0), pair(-0.0, -0.0), pair(-0.0, -0.0), pair(0, 0),
+         "-0 survives only when both rounded parts are -0"},
+        {-0.5, 0.0, pair(-1, 0), pair(0, 0), pair(0, 0), pair(-1, 0), "ceil of -0.5 is +0"},
+        {1e300, 1e283, pair(1e300, 1e283), pair(1e300, 1e283), pair(1e300, 1e283), pair(1e300, 1e283),
+         "large integers are unchanged"},
+    };
+    for (const Case &c : cases) {
+        dubla x = dd(c.hi, c.lo);
+        EXPECT_EQ(bits(dubla_floor(x)), c.floor) << "floor: " << c.why;
+        EXPECT_EQ(bits(dubla_ceil(x)), c.ceil) << "ceil: " << c.why;
+        EXPECT_EQ(bits(dubla_trunc(x)), c.trunc) << "trunc: " << c.why;
+        EXPECT_EQ(bits(dubla_round(x)), c.round) << "round: " << c.why;
+    }
+}
+
+// Infinities keep their high part and get inf - inf, a NaN, as low part; a NaN
+// high part gives NaN in both parts.
+TEST(Rounding, SpecialValues) {
+    using fn = dubla (*)(dubla);
+    const fn fns[] = {dubla_floor, dubla_ceil, dubla_trunc, dubla_round};
+    for (fn f : fns) {
+        for (double v : {inf, -inf}) {
+            double hi, lo;
+            dubla_extract(f(dd(v)), &hi, &lo);
+            EXPECT_EQ(bits_of(hi), bits_of(v));
+            EXPECT_TRUE(std::isnan(lo));
+        }
+        double hi, lo;
+        dubla_extract(f(dd(std::nan(""))), &hi, &lo);
+        EXPECT_TRUE(std::isnan(hi) && std::isnan(lo));
+    }
+}
+
+TEST(Fmod, Table) {
+    struct Case {
+        double a, b;
+        Bits want;
+        const char *why;
+    };
+    const Case cases[] = {
+        {5, 3, pair(2, 0), "positive"},
+        {-5, 3, pair(-2, 0), "sign of the dividend"},
+        {5, -3, pair(2, 0), "sign of the divisor does not matter"},
+        {5.5, 2, pair(1.5, 0), "fractional"},
+        {1e20, 3, pair(1, 0), "the quotient needs both parts"},
+        {1, 0.1, pair(0x1.9999999999996p-4, 0),
+         "1 / 0.1 is just below 10 with high part 10: trunc must use the low part"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(bits(dubla_fmod(dd(c.a), dd(c.b))), c.want) << c.why;
+
+    const double nan_cases[][2] = {{5, 0}, {inf, 3}, {5, inf}, {-inf, -inf}};
+    for (const auto &c : nan_cases) {
+        double hi, lo;
+        dubla_extract(dubla_fmod(dd(c[0]), dd(c[1])), &hi, &lo);
+        EXPECT_TRUE(std::isnan(hi) && std::isnan(lo)) << c[0] << " fmod " << c[1];
+    }
+}
+
+TEST(Rounding, Float128Wrappers) {
+    using quadd::float128;
+    const float128 x(dd(two53, -0.25));
+    EXPECT_EQ(bits(quadd::floor(x).data), pair(two53 - 1, 0));
+    EXPECT_EQ(bits(quadd::ceil(x).data), pair(two53, -0.0));
+    EXPECT_EQ(bits(quadd::trunc(x).data), pair(two53 - 1, 0));
+    EXPECT_EQ(bits(quadd::round(x).data), pair(two53, 0));
+    EXPECT_EQ(bits(quadd::fmod(float128(-5.0), float128(3.0)).data), pair(-2, 0));
+}
+
+}  // namespace
