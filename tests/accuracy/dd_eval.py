@@ -46,3 +46,19 @@ def rel_error_units(pair, exact):
     """|value - exact| / |exact| in units of 2^-104."""
     got = to_mpf(pair)
     return float(abs(got - exact) / abs(exact) * mpmath.mpf(2) ** 104)
+
+
+def evaluate_parts(function, rows):
+    """Runs function on rows of flat binary64 tuples, e.g. ("csin", [(re_hi, re_lo, im_hi, im_lo), ...]).
+
+    Returns, per row, the tuple of all binary64 parts the program writes
+    (four for a complex result, two for a real one).
+    """
+    program = os.environ.get("DUBLA_EVAL")
+    if not program:
+        raise RuntimeError("DUBLA_EVAL must name the dubla_eval program")
+    lines = [" ".join([function] + [_hex(v) for v in row]) for row in rows]
+    out = subprocess.run([program], input="\n".join(lines) + "\n", capture_output=True, text=True, check=True)
+    results = [tuple(_float(h) for h in line.split()) for line in out.stdout.splitlines()]
+    assert len(results) == len(lines)
+    return results
