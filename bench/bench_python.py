@@ -1,0 +1,192 @@
+"""Python-level timings of the dubla module against NumPy, mpmath and gmpy2.
+
+Two tables, written as JSON to the path given on the command line:
+
+* arrays: nanoseconds per element of each (N, 2) array function at
+  N = 10^3, 10^5, 10^6, against NumPy float64 doing the same operation on N
+  binary64 values (the floor), and against a Python loop over mpmath values
+  (mp.prec = 106) and gmpy2 values (precision 106).  The loops cost the same
+  per element at every N, so they are timed once on a smaller N and that
+  per-element time stands for every N.
+* scalar: nanoseconds per Python-level operation on Float128 objects (add,
+  mul, div, exp, sin, str, parse) against Python float, gmpy2 and mpmath.
+
+Each figure is the median of several repeats; each repeat runs long enough
+(about 50 ms) for the timer to be exact.
+"""
+import json
+import math
+import statistics
+import sys
+import timeit
+
+import numpy as np
+
+import dubla
+
+try:
+    import mpmath
+except ImportError:  # pragma: no cover - the run script installs it
+    mpmath = None
+try:
+    import gmpy2
+except ImportError:  # pragma: no cover
+    gmpy2 = None
+
+REPEATS = 5
+SIZES = (10**3, 10**5, 10**6)
+LOOP_N = 2000  # elements for the mpmath / gmpy2 loops
+
+
+def per_call_ns(stmt, globs, min_time=0.05, repeats=REPEATS):
+    """Median time of one execution of stmt, in nanoseconds."""
+    timer = timeit.Timer(stmt, globals=globs)
+    number, elapsed = 1, 0.0
+    while True:
+        elapsed = timer.timeit(number)
+        if elapsed >= min_time:
+            break
+        number *= 2 if elapsed == 0 else max(2, int(min_time / elapsed * 1.2))
+    runs = [elapsed] + timer.repeat(repeats - 1, number)
+    return statistics.median(runs) / number * 1e9
+
+
+def dd_rows(rng, n, low, high, positive=False):
+    hi = rng.uniform(low, high, n)
+    if positive:
+        hi = np.abs(hi) + 1e-3
+    lo = hi * rng.uniform(-1.0, 1.0, n) * 2.0**-53
+    s = hi + lo
+    return np.ascontiguousarray(np.stack([s, lo - (s - hi)], axis=1))
+
+
+ARRAY_OPS = {
+    # name: (arity, dubla function, numpy function, low, high, positive)
+    "add": (2, "add_arrays", np.add, -100.0, 100.0, False),
+    "sub": (2, "sub_arrays", np.subtract, -100.0, 100.0, False),
+    "mul": (2, "mul_arrays", np.multiply, -100.0, 100.0, False),
+    "div": (2, "div_arrays", np.divide, 0.5, 100.0, True),
+    "sin": (1, "sin_arrays", np.sin, -10.0, 10.0, False),
+    "cos": (1, "cos_arrays", np.cos, -10.0, 10.0, False),
+    "exp": (1, "exp_arrays", np.exp, -50.0, 50.0, False),
+    "log": (1, "log_arrays", np.log, 1e-3, 1e3, True),
+}
+
+
+def loop_functions():
+    """Per-library element operations for the Python loops."""
+    out = {}
+    if mpmath is not None:
+        out["mpmath"] = {
+            "add": lambda a, b: a + b, "sub": lambda a, b: a - b,
+            "mul": lambda a, b: a * b, "div": lambda a, b: a / b,
+            "sin": mpmath.sin, "cos": mpmath.cos, "exp": mpmath.exp, "log": mpmath.log,
+        }
+    if gmpy2 is not None:
+        out["gmpy2"] = {
+            "add": lambda a, b: a + b, "sub": lambda a, b: a - b,
+            "mul": lambda a, b: a * b, "div": lambda a, b: a / b,
+            "sin": gmpy2.sin, "cos": gmpy2.cos, "exp": gmpy2.exp, "log": gmpy2.log,
+        }
+    return out
+
+
+def to_lib(lib, rows):
+    if lib == "mpmath":
+        return [mpmath.mpf(float(h)) + mpmath.mpf(float(l)) for h, l in rows]
+    return [gmpy2.mpfr(float(h)) + gmpy2.mpfr(float(l)) for h, l in rows]
+
+
+def bench_arrays():
+    rng = np.random.default_rng(20261214)
+    loops = loop_functions()
+    result = {}
+    for name, (arity, fname, npf, low, high, positive) in ARRAY_OPS.items():
+        entry = {"dubla": {}, "numpy": {}}
+        fn = getattr(dubla, fname)
+        for n in SIZES:
+            a = dd_rows(rng, n, low, high, positive)
+            b = dd_rows(rng, n, 0.5 if name == "div" else low, high, positive)
+            x, y = a[:, 0].copy(), b[:, 0].copy()
+            g = {"fn": fn, "npf": npf, "a": a, "b": b, "x": x, "y": y}
+            if arity == 2:
+                entry["dubla"][n] = per_call_ns("fn(a, b)", g) / n
+                entry["numpy"][n] = per_call_ns("npf(x, y)", g) / n
+            else:
+                entry["dubla"][n] = per_call_ns("fn(a)", g) / n
+                entry["numpy"][n] = per_call_ns("npf(x)", g) / n
+        a = dd_rows(rng, LOOP_N, low, high, positive)
+        b = dd_rows(rng, LOOP_N, 0.5 if name == "div" else low, high, positive)
+        for lib, ops in loops.items():
+            xs, ys = to_lib(lib, a), to_lib(lib, b)
+            g = {"f": ops[name], "xs": xs, "ys": ys}
+            stmt = "[f(p, q) for p, q in zip(xs, ys)]" if arity == 2 else "[f(p) for p in xs]"
+            entry[lib] = per_call_ns(stmt, g, repeats=3) / LOOP_N
+        result[name] = entry
+        print(f"arrays {name}: " + ", ".join(
+            f"{k}={v if isinstance(v, float) else v[10**6]:.1f}" for k, v in entry.items()), file=sys.stderr)
+    return result
+
+
+TEXT = "1.2345678901234567890123456789012e+05"
+
+
+def bench_scalar():
+    F = dubla.Float128
+    libs = {
+        "dubla": {
+            "g": {"a": F(1) / F(3), "b": F(2) / F(7), "exp": dubla.exp, "sin": dubla.sin, "F": F, "t": TEXT},
+            "ops": {"add": "a + b", "mul": "a * b", "div": "a / b", "exp": "exp(a)", "sin": "sin(a)",
+                    "str": "str(a)", "parse": "F(t)"},
+        },
+        "float": {
+            "g": {"a": 1 / 3, "b": 2 / 7, "exp": math.exp, "sin": math.sin, "t": TEXT},
+            "ops": {"add": "a + b", "mul": "a * b", "div": "a / b", "exp": "exp(a)", "sin": "sin(a)",
+                    "str": "str(a)", "parse": "float(t)"},
+        },
+    }
+    if gmpy2 is not None:
+        ctx = gmpy2.get_context()
+        ctx.precision = 106
+        m = gmpy2.mpfr
+        libs["gmpy2"] = {
+            "g": {"a": m(1) / 3, "b": m(2) / 7, "exp": gmpy2.exp, "sin": gmpy2.sin, "m": m, "t": TEXT},
+            "ops": {"add": "a + b", "mul": "a * b", "div": "a / b", "exp": "exp(a)", "sin": "sin(a)",
+                    "str": "str(a)", "parse": "m(t)"},
+        }
+    if mpmath is not None:
+        mpmath.mp.prec = 106
+        m = mpmath.mpf
+        libs["mpmath"] = {
+            "g": {"a": m(1) / 3, "b": m(2) / 7, "exp": mpmath.exp, "sin": mpmath.sin, "m": m, "t": TEXT},
+            "ops": {"add": "a + b", "mul": "a * b", "div": "a / b", "exp": "exp(a)", "sin": "sin(a)",
+                    "str": "str(a)", "parse": "m(t)"},
+        }
+    result = {}
+    for op in ("add", "mul", "div", "exp", "sin", "str", "parse"):
+        result[op] = {lib: per_call_ns(spec["ops"][op], spec["g"]) for lib, spec in libs.items()}
+        print(f"scalar {op}: " + ", ".join(f"{k}={v:.1f}" for k, v in result[op].items()), file=sys.stderr)
+    return result
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: bench_python.py OUTPUT.json")
+    if mpmath is not None:
+        mpmath.mp.prec = 106
+    if gmpy2 is not None:
+        gmpy2.get_context().precision = 106
+    data = {
+        "python": sys.version.split()[0],
+        "numpy": np.__version__,
+        "mpmath": getattr(mpmath, "__version__", None),
+        "gmpy2": gmpy2.version() if gmpy2 is not None else None,
+        "arrays": bench_arrays(),
+        "scalar": bench_scalar(),
+    }
+    with open(sys.argv[1], "w") as f:
+        json.dump(data, f, indent=1)
+
+
+if __name__ == "__main__":
+    main()
