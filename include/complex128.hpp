@@ -53,6 +53,15 @@ public:
     complex128 &operator-=(const complex128 &b) { data = dubla_complex_sub(data, b.data); return *this; }
     complex128 &operator*=(const complex128 &b) { data = dubla_complex_mul(data, b.data); return *this; }
     complex128 &operator/=(const complex128 &b) { data = dubla_complex_div(data, b.data); return *this; }
+
+    // "<real> + <|imag|>i" or "<real> - <|imag|>i", each part in the 32-digit
+    // text of float128::to_string.  " - " only when imag() < 0 (so -0.0 and a
+    // NaN imaginary part print with " + ").
+    std::string to_string() const {
+        const float128 im = imag();
+        const char *sign = im < float128(0.0) ? " - " : " + ";
+        return real().to_string() + sign + quadd::abs(im).to_string() + "i";
+    }
 };
 
 // |a|^2 = re^2 + im^2 (dubla_complex_abs_sqr): overflows and underflows

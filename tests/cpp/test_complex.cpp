@@ -159,6 +159,29 @@ TEST(Complex128, RealArgumentsReduceToRealFunctions) {
     EXPECT_EQ(bits(quadd::cosh(z).real().data), bits(quadd::cosh(x).data));
 }
 
+TEST(Complex128, Text) {
+    struct Case {
+        complex128 z;
+        const char *text;
+        const char *why;
+    };
+    const Case cases[] = {
+        {complex128(1.0, -2.0), "1.0000000000000000000000000000000 - 2.0000000000000000000000000000000i",
+         "negative imaginary part: sign, then its magnitude"},
+        {complex128(-0.5, 3.0), "-0.5000000000000000000000000000000 + 3.0000000000000000000000000000000i",
+         "the real part keeps its own sign"},
+        {complex128(1.0, -0.0), "1.0000000000000000000000000000000 + 0.0000000000000000000000000000000i",
+         "-0 is not below zero"},
+        {complex128(2.5, 0.0), "2.5000000000000000000000000000000 + 0.0000000000000000000000000000000i", "zero"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(c.z.to_string(), c.text) << c.why;
+    // Zero high part and negative low part: below zero, so " - ".
+    const float128 below(dubla_from_hi_lo(0.0, -1e-300));
+    EXPECT_NE(complex128(float128(1.0), below).to_string().find(" - "), std::string::npos);
+    // A NaN imaginary part is not below zero.
+    EXPECT_NE(complex128(float128(1.0), float128(NAN)).to_string().find(" + "), std::string::npos);
+}
+
 TEST(Complex128, OverflowingCoshGivesNaNQuotient) {
     // cos(1 + 800i) has infinite parts; their quotient is NaN (no special path).
     const complex128 t = quadd::tan(complex128(1.0, 800.0));
