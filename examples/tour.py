@@ -1,5 +1,5 @@
 """A short tour of dubla: where binary64 loses digits and Float128 keeps them."""
-from dubla import Float128
+from dubla import Complex128, Float128
 
 
 def row(label, f64, f128):
@@ -16,6 +16,14 @@ def main():
     # 2^53 + 1 is not a binary64 number; as a double-double it is exact.
     big = Float128(2.0**53)
     row("(2^53 + 1) - 2^53 == 1", (2.0**53 + 1) - 2.0**53 == 1, (big + one) - big == one)
+
+    # Complex128: both parts are double-doubles.  |1 + 1e-10 i|^2 = 1 + 1e-20
+    # keeps its 1e-20, which binary64 rounds away.
+    a, b = Complex128(1, 1e-10), Complex128(1, -1e-10)
+    row("(1 + 1e-10 i)(1 - 1e-10 i)", (1 + 1e-10j) * (1 - 1e-10j), a * b)
+    w = Complex128(1, 2)
+    w *= 1j  # a Python number on the right converts to Complex128
+    row("(1+2i) * i", (1 + 2j) * 1j, w)
 
 
 if __name__ == "__main__":
