@@ -11,6 +11,7 @@ from dubla import Complex128, Float128
 
 
 def row(label, f64, f128):
+    # str() of a Float128 is its 32-significant-digit decimal text.
     print(f"{label:<34} {f64!r:<26} {f128}")
 
 
@@ -35,6 +36,20 @@ def arithmetic():
     # 2^53 + 1 is not a binary64 number; as a double-double it is exact.
     big = Float128(2.0**53)
     row("(2^53 + 1) - 2^53 == 1", (2.0**53 + 1) - 2.0**53 == 1, (big + one) - big == one)
+
+
+def text():
+    section("decimal text")
+    # Decimal text both ways: the text "0.1" parses to the double-double nearest
+    # to 1/10; the binary64 0.1, widened exactly, shows its error from the 18th
+    # digit on.  Parsing never fails: an exponent out of range gives inf.
+    three = Float128(3)
+    tenth = Float128("0.1")
+    row('Float128("0.1")', 0.1, tenth)
+    row("Float128(0.1)", 0.1, Float128(0.1))
+    row("0.1 * 3 - 0.3", 0.1 * 3 - 0.3, tenth * three - Float128("0.3"))
+    row('Float128("1e400")', float("1e400"), Float128("1e400"))
+    row('repr(Float128("2.5"))', 2.5, repr(Float128("2.5")))
 
 
 def functions():
@@ -96,6 +111,7 @@ def arrays():
 def main():
     constants()
     arithmetic()
+    text()
     functions()
     complex_numbers()
     arrays()
