@@ -67,7 +67,6 @@ PYBIND11_MODULE(dubla, m) {
         .def(py::self /= py::self);
 
     // ---- module-level functions -------------------------------------------
-    // @@FUNCTIONS@@
     // No docstrings and no argument names: arguments are positional only.  A
     // name with a real and a complex overload registers the real one first, so
     // a Float128 takes it in the no-conversion pass and a Python number reaches
@@ -114,7 +113,6 @@ PYBIND11_MODULE(dubla, m) {
     py::implicitly_convertible<std::complex<double>, quadd::complex128>();
 
     // ---- constants --------------------------------------------------------
-    // @@CONSTANTS@@
     // Copies: rebinding or updating these in place never touches quadd::pi & co.
     m.attr("pi") = float128(quadd::pi);
     m.attr("e") = float128(quadd::e);
@@ -122,7 +120,6 @@ PYBIND11_MODULE(dubla, m) {
     m.attr("ln2") = float128(quadd::ln2);
 
     // ---- array functions --------------------------------------------------
-    // @@ARRAYS@@
     // Shape checks, contiguity and the result live in map_rows / zip_rows.
     using dubla_py::rows_array;
     m.def("add_arrays", [](rows_array a, rows_array b) {
