@@ -9,6 +9,9 @@
 
 #include "dubla_io.h"
 
+/* Defined in io_second_unit.c, which includes the same headers. */
+void io_second_unit_pow10_text(char *buf, size_t buf_size, int e);
+
 static int failures = 0;
 
 #define CHECK(cond)                                                   \
@@ -59,6 +62,9 @@ int main(void) {
     back = dubla_from_bytes(bytes);
     CHECK(same_bits(back, tenth));
     CHECK(same_bits(dubla_from_bytes(NULL), dubla_from_hi_lo(0.0, 0.0)));
+
+    io_second_unit_pow10_text(buf, sizeof buf, -3);
+    CHECK(strcmp(buf, "0.0010") == 0);
 
     dubla_print(tenth);
     if (failures) fprintf(stderr, "%d failure(s)\n", failures);
