@@ -37,6 +37,7 @@ typedef __m128d dubla;
 #define DUBLA_SPLIT_GUARD_ 6.7e299
 #define DUBLA_TWO_M28_ 3.725290298461914e-09 /* 2^-28 */
 #define DUBLA_TWO_P28_ 268435456.0           /* 2^28 */
+#define DUBLA_TWO_P512_ 0x1p512               /* smallest z whose square overflows */
 
 /* ---------------------------------------------------------------------------
  * Construction and decomposition
@@ -73,15 +74,14 @@ static inline int _dubla_is_inf_part(double v) { return fabs(v) > DUBLA_DBL_MAX_
  * ------------------------------------------------------------------------- */
 
 /*
- * dubla_exact_mul_err: the rounding error a*b - p of the binary64 product
- * p = fl(a*b), by Dekker's algorithm with Veltkamp splitting.
- * Precondition: p is finite.  The result is exact when a*b does not underflow.
- * Splitting guard: a factor above 6.7e299 is scaled by 2^-28 and the other by
- * 2^28; the exact product is unchanged and the splitting product 134217729*a
- * stays finite.  Since p is finite, the other factor is then small enough that
- * scaling it up cannot overflow.
+ * _dubla_exact_mul_err_core: Dekker's product error with Veltkamp splitting,
+ * the rounding error a*b - p of p = fl(a*b).  Exact when no step overflows
+ * or underflows.  Splitting guard: a factor above 6.7e299 is scaled by 2^-28
+ * and the other by 2^28; the exact product is unchanged and the splitting
+ * product 134217729*a stays finite.  When p is finite the other factor is then
+ * small enough that scaling it up cannot overflow.
  */
-static inline double dubla_exact_mul_err(double a, double b, double p) {
+static inline double _dubla_exact_mul_err_core(double a, double b, double p) {
     double c, ahi, alo, bhi, blo;
     if (fabs(a) > DUBLA_SPLIT_GUARD_) {
         a = a * DUBLA_TWO_M28_;
@@ -97,6 +97,32 @@ static inline double dubla_exact_mul_err(double a, double b, double p) {
     bhi = c - (c - b);
     blo = b - bhi;
     return (((ahi * bhi - p) + ahi * blo) + alo * bhi) + alo * blo;
+}
+
+/*
+ * dubla_exact_mul_err: the rounding error a*b - p of the binary64 product
+ * p = fl(a*b).  Precondition: p is finite.  The result is exact when a*b does
+ * not underflow.
+ * Top of the range: the partial product ahi*bhi can exceed |a*b| by a factor
+ * up to about 1 + 2^-26, so for |p| within that factor of 2^1024 it would
+ * overflow and the error come out infinite (DBL_MAX * 1 and DBL_MAX / DBL_MAX
+ * would have NaN parts).  For |p| > 6.7e299 the larger factor and p are
+ * therefore scaled by 2^-28 first and the error scaled back by 2^28.  All
+ * three scalings are exact (|p| > 6.7e299 keeps every value far above the
+ * subnormal range, and the scaled factor below the splitting guard), and the
+ * core computes the exact error wherever it does not overflow, so the result
+ * is bit for bit the one of the unscaled computation whenever that one is
+ * finite.
+ */
+static inline double dubla_exact_mul_err(double a, double b, double p) {
+    if (fabs(p) > DUBLA_SPLIT_GUARD_) {
+        if (fabs(a) >= fabs(b))
+            a = a * DUBLA_TWO_M28_;
+        else
+            b = b * DUBLA_TWO_M28_;
+        return _dubla_exact_mul_err_core(a, b, p * DUBLA_TWO_M28_) * DUBLA_TWO_P28_;
+    }
+    return _dubla_exact_mul_err_core(a, b, p);
 }
 
 /* ---------------------------------------------------------------------------
@@ -195,15 +221,26 @@ static inline dubla dubla_div(dubla a, dubla b) {
  * dubla_sqrt: square root by one Newton correction of z = xhi / sqrt(xhi).
  * Special values: a negative value (including -inf and (0, negative lo))
  * gives (NaN, +0.0); a zero high part, +inf and NaN return x unchanged.
+ * Top of the range: for xhi within a few ulps of the largest binary64, z
+ * rounds to 2^512 and z*z overflows, which would make every part NaN; there
+ * the same steps run on x/4 and both result parts are doubled (all exact).
+ * Everywhere else scale is 1 and the result is that of the plain steps.
  */
 static inline dubla dubla_sqrt(dubla x) {
-    double xhi, xlo, y, z, zlo, est, estlo, err, dy, c, hi, lo;
+    double xhi, xlo, y, z, zlo, est, estlo, err, dy, c, hi, lo, scale = 1.0;
     dubla_extract(x, &xhi, &xlo);
     if (xhi < 0.0 || (xhi == 0.0 && xlo < 0.0)) return dubla_from_hi_lo(_dubla_quiet_nan(), 0.0);
     if (xhi == 0.0) return x;
     if (isnan(xhi) || _dubla_is_inf_part(xhi)) return x;
     y = 1.0 / sqrt(xhi);
     z = xhi * y;
+    if (z >= DUBLA_TWO_P512_) {
+        xhi = xhi * 0.25;
+        xlo = xlo * 0.25;
+        scale = 2.0;
+        y = 1.0 / sqrt(xhi);
+        z = xhi * y;
+    }
     zlo = dubla_exact_mul_err(xhi, y, z) + xlo * y;
     est = z * z;
     estlo = dubla_exact_mul_err(z, z, est) + (2.0 * z) * zlo;
@@ -212,7 +249,7 @@ static inline dubla dubla_sqrt(dubla x) {
     c = zlo + dy;
     hi = z + c;
     lo = c - (hi - z);
-    return dubla_from_hi_lo(hi, lo);
+    return dubla_from_hi_lo(hi * scale, lo * scale);
 }
 
 #ifdef __cplusplus

@@ -193,6 +193,9 @@ TEST(ExactMulErr, ErrorOfTheRoundedProduct) {
         {0.3, 1e305, -0x1.d2a1be4048f90p+956, "guard scales b down, a up"},
         {6.7e299, 0.3, -0x1.99b1a4cfe32c0p+940, "at the guard threshold: no scaling needed"},
         {kMax, 0.75, 0x1p+969, "largest finite factor: splitting would overflow without the guard"},
+        {kMax, 1.0, 0.0, "product at the top of the range: the partial products must not overflow"},
+        {0x1.b615a56c79d24p+509, 0x1.2b31814f91917p+514, -0x1.c34d06da2ee20p+968,
+         "both factors below the guard, product within 2^-26 of 2^1024"},
     };
     for (const auto &c : cases) EXPECT_EQ(bits(dubla_exact_mul_err(c.a, c.b, c.a * c.b)), bits(c.err)) << c.why;
     // One ulp above the guard threshold: scaled, same exact error.
@@ -239,6 +242,8 @@ const BinaryCase kBinaryCases[] = {
     {Op::mul, {1e304, 0.0}, {1.0, 0.0}, {1e304, 0.0}, "guard with the other factor >= 1"},
     {Op::mul, {kMax, 0.0}, {0.75, 0.0}, {0x1.7ffffffffffffp+1023, 0x1p+969}, "largest finite factor"},
     {Op::mul, {1.0, 1e-20}, {3.0, 0.0}, {3.0, 1e-20 * 3.0}, "cross product of the low part"},
+    {Op::mul, {kMax, 0.0}, {1.0, 0.0}, {kMax, 0.0}, "largest finite times one"},
+    {Op::mul, {kMax, 0.0}, {-1.0, 0.0}, {-kMax, 0.0}, "largest finite times minus one"},
     {Op::mul, {kMax, 0.0}, {2.0, 0.0}, {kInf, 0.0}, "overflow gives (inf, +0)"},
     {Op::mul, {-kMax, 0.0}, {2.0, 0.0}, {-kInf, 0.0}, "overflow gives (-inf, +0)"},
     // Division: general path.
@@ -246,6 +251,10 @@ const BinaryCase kBinaryCases[] = {
     {Op::div, {1.0, 0.0}, {3.0, 0.0}, {0x1.5555555555555p-2, 0x1.5555555555555p-56}, "nearest dd of 1/3"},
     {Op::div, {1.0, 0.0}, {10.0, 0.0}, {0x1.999999999999ap-4, -0x1.999999999999ap-58}, "nearest dd of 1/10"},
     {Op::div, {2.0, 0.0}, {3.0, 0.0}, {0x1.5555555555555p-1, 0x1.5555555555555p-55}, "nearest dd of 2/3"},
+    {Op::div, {kMax, 0.0}, {kMax, 0.0}, {1.0, 0.0}, "x / x at the top of the range"},
+    {Op::div, {kMax, 0.0}, {1.0, 0.0}, {kMax, 0.0}, "x / 1 at the top of the range"},
+    {Op::div, {0x1.fffffffffff2ap+1023, 0x1.b0e263400d2dbp+967}, {0x1.fffffffffff2ap+1023, 0x1.b0e263400d2dbp+967},
+     {1.0, 0.0}, "x / x with a low part (e^709.782712893384)"},
     // Division: special paths.
     {Op::div, {kInf, 0.0}, {2.0, 0.0}, {kInf, 0.0}, "infinite leading quotient"},
     {Op::div, {1.0, 0.0}, {1e-310, 0.0}, {kInf, 0.0}, "quotient overflows"},
@@ -319,6 +328,7 @@ TEST(Kernel, SqrtTable) {
         const char *why;
     } cases[] = {
         {{4.0, 0.0}, {2.0, 0.0}, "exact root"},
+        {{0x1p+1022, 0.0}, {0x1p+511, 0.0}, "exact root near the top"},
         {{0x1p-1000, 0.0}, {0x1p-500, 0.0}, "exact root of a power of two"},
         {{1.0 + 0x1p-29, 0x1p-60}, {1.0 + 0x1p-30, 0.0}, "root of an exact square"},
         {{-1.0, 0.0}, {kQuietNan, 0.0}, "negative"},
@@ -331,6 +341,18 @@ TEST(Kernel, SqrtTable) {
         {{nan_payload, 5.0}, {nan_payload, 5.0}, "NaN unchanged, payload and low part too"},
     };
     for (const auto &c : cases) EXPECT_TRUE(SameBits(dubla_sqrt(dd(c.in.hi, c.in.lo)), c.want)) << c.why;
+}
+
+TEST(Kernel, SqrtAtTheTopOfTheRange) {
+    // Within a few ulps of the largest binary64 the first estimate is 2^512,
+    // whose square overflows; the root must still be finite and correct
+    // (accuracy against mpmath in tests/accuracy).
+    for (double x : {kMax, std::nextafter(kMax, 0.0), 0x1.ffffffffffffcp+1023, 0x1.fffffffffff2ap+1023}) {
+        Pair r = parts(dubla_sqrt(dd(x)));
+        EXPECT_EQ(bits(r.hi), bits(std::sqrt(x))) << std::hexfloat << x;
+        EXPECT_TRUE(std::isfinite(r.lo)) << std::hexfloat << x;
+        EXPECT_LE(std::fabs(r.lo), 0x1p-53 * r.hi);
+    }
 }
 
 // ---------------------------------------------------------------------------
