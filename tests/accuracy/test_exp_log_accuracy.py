@@ -1,0 +1,247 @@
+"""exp, log, pow, sinh, cosh and tanh against mpmath at 200 bits.
+
+Errors are relative, in units of 2^-104 (one unit is 4.9e-32, so "about 32
+significant digits" means a few units).  Each test prints its worst case with
+the argument in hex; the comment beside each bound gives the worst measured
+with these seeds.
+
+Where the bounds come from:
+- exp: the reduced argument r = x - k*(ln 2)/16 is formed in double-double;
+  the product k*(ln 2)/16 and the sum of the low parts in the subtraction
+  each round at about 2^-106 |x|, and the stored (ln 2)/16 is 2^-114.4 from
+  the true value (11.9 units at k = 16384).  That absolute error of r is a
+  relative error of e^x of up to about |x|/2 units, so the digits go from
+  about 32 near 0 to about 29 near |x| = 700; polynomial, table product and
+  rounding add about one unit.  Bound: (1 + |x|) units.  Below e^x = 2^-969
+  (x < -671.7) the low part is subnormal and the error is bounded relative
+  to 2^-969 instead.
+- log: one Halley step from the binary64 logarithm; the error of e^y is
+  relative, i.e. an absolute error of y, which is small relative to log x
+  except near x = 1.  There the error is absolute (below one unit): a
+  binary64 x near 1 still gets about 30 digits, but a double-double x whose
+  low part matters gets only about 2^-104 / |log x| relative accuracy
+  (about 22 digits at x - 1 = 1e-9).
+- pow: e^(y log x): the absolute error of t = y log x (the relative error of
+  log x times |y|, or its absolute error near x = 1 times |y|) becomes a
+  relative error of the result, and exp adds (1 + |t|)/2: bound
+  c * (1 + |y| + |t|).
+- sinh, cosh: e^x and 1/e^x, so the accuracy of exp on [-670, 700];
+  below -670 1/e^x inherits the subnormal low part of e^x.  tanh: a quotient
+  of two such sums, a few units.  Toward the series threshold e^x - e^-x
+  cancels about log2(1/|x|) bits, so sinh and tanh are measured there
+  relative to the result times |x|.
+"""
+import random
+
+import mpmath
+import pytest
+
+from dd_eval import evaluate, to_mpf
+
+UNIT = mpmath.mpf(2) ** -104
+N = 1500
+
+
+def normalised(rng, hi):
+    """hi with a random normalised low part."""
+    lo = hi * rng.uniform(-1.0, 1.0) * 2.0**-53
+    s = hi + lo
+    return (s, lo - (s - hi))
+
+
+def uniform_args(seed, a, b, n=N):
+    rng = random.Random(seed)
+    return [normalised(rng, rng.uniform(a, b)) for _ in range(n)]
+
+
+def log_uniform_args(seed, lo_exp, hi_exp, n=N, signed=False):
+    rng = random.Random(seed)
+    sign = (lambda: rng.choice((-1.0, 1.0))) if signed else (lambda: 1.0)
+    return [normalised(rng, sign() * 10.0 ** rng.uniform(lo_exp, hi_exp)) for _ in range(n)]
+
+
+def rel_units(pair, exact):
+    return float(abs(to_mpf(pair) - exact) / abs(exact) / UNIT)
+
+
+def with_abs(x):
+    """Scale 1 + |x| for a pair or a float."""
+    return 1.0 + abs(x[0] if isinstance(x, tuple) else x)
+
+
+def hexpair(p):
+    return "(%s, %s)" % (p[0].hex(), p[1].hex())
+
+
+def worst(name, args, errors):
+    e, x = max(zip(errors, args), key=lambda t: t[0])
+    where = ", ".join(hexpair(p) for p in (x if isinstance(x[0], tuple) else (x,)))
+    print("%s: worst %.3g units of 2^-104 at %s" % (name, e, where))
+    return e, where
+
+
+def away_from_zero(args, limit=0.5):
+    return [x for x in args if abs(x[0]) >= limit]
+
+
+# (name, arguments, exact function, scale of the bound, bound)
+UNARY_CASES = [
+    ("exp", uniform_args(101, -670.0, 700.0), mpmath.exp, with_abs, 1),  # 0.44 (1 + |x|), ~250 near 600
+    ("exp", uniform_args(102, -2.0, 2.0), mpmath.exp, None, 2),  # 0.90
+    ("log", log_uniform_args(103, -290, 300), mpmath.log, None, 2),  # 0.73
+    ("log", [(1.0 + s * 10.0 ** random.Random(1040 + i).uniform(-15, -1), 0.0)
+             for i, s in enumerate([1.0, -1.0] * (N // 2))], mpmath.log, None, 32),  # 23.9, binary64 x near 1
+    ("sinh", away_from_zero(uniform_args(105, -670.0, 700.0)), mpmath.sinh, with_abs, 1),  # 0.50 (1 + |x|)
+    ("cosh", uniform_args(107, -670.0, 700.0), mpmath.cosh, with_abs, 1),  # 0.50 (1 + |x|)
+    ("cosh", uniform_args(108, -2.0, 2.0), mpmath.cosh, None, 2),  # 1.02
+    ("tanh", away_from_zero(uniform_args(109, -20.0, 20.0)), mpmath.tanh, None, 4),  # 1.06
+]
+
+
+@pytest.mark.parametrize("name, args, exact, scale, bound", UNARY_CASES,
+                         ids=["%s-%d" % (c[0], i) for i, c in enumerate(UNARY_CASES)])
+def test_unary_accuracy(name, args, exact, scale, bound):
+    got = evaluate(name, args)
+    errors = [rel_units(r, exact(to_mpf(x))) / (scale(x) if scale else 1) for x, r in zip(args, got)]
+    e, where = worst(name + (" / (1 + |x|)" if scale else ""), args, errors)
+    assert e <= bound, "%s: %.3g units at %s" % (name, e, where)
+
+
+def test_exp_below_the_double_double_range():
+    # Below 2^-969 the low part of e^x is subnormal: the error is bounded
+    # relative to 2^-969, with the same (1 + |x|) growth.
+    args = uniform_args(114, -745.0, -670.0)
+    got = evaluate("exp", args)
+    floor = mpmath.mpf(2) ** -969
+    errors = [float(abs(to_mpf(r) - mpmath.exp(to_mpf(x))) / max(mpmath.exp(to_mpf(x)), floor) / UNIT) / with_abs(x)
+              for x, r in zip(args, got)]
+    e, where = worst("exp bottom / (1 + |x|)", args, errors)
+    assert e <= 1, where  # 0.26
+
+
+def test_log_near_one_is_absolutely_accurate():
+    # Double-double x = 1 + d, 1e-15 <= |d| <= 0.1: the error is absolute.
+    rng = random.Random(104)
+    args = [normalised(rng, 1.0 + rng.choice((-1.0, 1.0)) * 10.0 ** rng.uniform(-15, -1)) for _ in range(N)]
+    got = evaluate("log", args)
+    errors = [float(abs(to_mpf(r) - mpmath.log(to_mpf(x))) / UNIT) for x, r in zip(args, got)]
+    e, where = worst("log near 1 (absolute)", args, errors)
+    assert e <= 2, where  # 0.73
+
+
+@pytest.mark.parametrize("name, exact", [("sinh", mpmath.sinh), ("tanh", mpmath.tanh)])
+def test_odd_functions_near_the_series_threshold(name, exact):
+    # 1e-4 <= |x| <= 0.5: the exponential branch, where e^x - e^-x cancels
+    # about log2(1/|x|) bits; the error relative to the result, times |x|,
+    # stays at the exponential's level.  Just above the threshold the
+    # relative error is about 1e-29, as documented for the branch point.
+    args = log_uniform_args(110, -4, -0.3, signed=True)
+    got = evaluate(name, args)
+    errors = [rel_units(r, exact(to_mpf(x))) * min(1.0, abs(x[0])) for x, r in zip(args, got)]
+    e, where = worst(name + " * |x|", args, errors)
+    assert e <= 4, "%s: %.3g units at %s" % (name, e, where)  # sinh 0.95, tanh 1.2
+
+
+def test_series_branch_accuracy():
+    # Below 1e-4 the series stops at x^5: relative error up to about 2e-28
+    # (sinh) and 5e-26 (tanh) just below the threshold, much less further down.
+    args = log_uniform_args(111, -8, -4, n=500, signed=True)
+    for name, exact, bound in (("sinh", mpmath.sinh, 2e-28), ("tanh", mpmath.tanh, 6e-26)):
+        got = evaluate(name, args)
+        errors = [rel_units(r, exact(to_mpf(x))) * float(UNIT) for x, r in zip(args, got)]
+        e, where = worst(name + " series (relative)", args, errors)
+        assert e <= bound, "%s: %.3g at %s" % (name, e, where)
+
+
+def test_pow_accuracy():
+    # Bases log-uniform in [0.1, 10], exponents uniform in [-30, 30]: products
+    # t = y*log(x) up to about 69.  Bound relative to 1 + |y| + |t|.
+    rng = random.Random(112)
+    bases = [normalised(rng, 10.0 ** rng.uniform(-1, 1)) for _ in range(N)]
+    exps = [normalised(rng, rng.uniform(-30.0, 30.0)) for _ in range(N)]
+    got = evaluate("pow", bases, exps)
+    errors = []
+    for b, y, r in zip(bases, exps, got):
+        t = to_mpf(y) * mpmath.log(to_mpf(b))
+        errors.append(rel_units(r, mpmath.exp(t)) / (1 + abs(y[0]) + float(abs(t))))
+    e, where = worst("pow / (1 + |y| + |y log x|)", list(zip(bases, exps)), errors)
+    assert e <= 1, "pow: %.3g at %s" % (e, where)  # 0.52
+
+
+def test_pow_small_integers_against_repeated_products():
+    # x^n for n = 2..12 against mul repeated n times: both within a few units.
+    rng = random.Random(113)
+    xs = [normalised(rng, rng.uniform(0.5, 2.0)) for _ in range(200)]
+    for n in range(2, 13):
+        powers = evaluate("pow", xs, [(float(n), 0.0)] * len(xs))
+        prods = list(xs)
+        for _ in range(n - 1):
+            prods = evaluate("mul", prods, xs)
+        for x, p, q in zip(xs, powers, prods):
+            exact = to_mpf(x) ** n
+            assert rel_units(p, exact) <= 8, (n, hexpair(x))
+            assert rel_units(q, exact) <= 4 * n, (n, hexpair(x))
+            assert abs(to_mpf(p) - to_mpf(q)) <= (4 * n + 8) * UNIT * exact
+
+
+def test_named_values():
+    cases = [
+        ("exp", (1.0, 0.0), mpmath.e),
+        ("exp", (-1.0, 0.0), 1 / mpmath.e),
+        ("log", (2.0, 0.0), mpmath.log(2)),
+        ("log", (10.0, 0.0), mpmath.log(10)),
+        ("log", (1.0000000001, 0.0), mpmath.log(mpmath.mpf(1.0000000001))),
+        ("sinh", (1.0, 0.0), mpmath.sinh(1)),
+        ("cosh", (1.0, 0.0), mpmath.cosh(1)),
+        ("tanh", (1.0, 0.0), mpmath.tanh(1)),
+    ]
+    for name, x, exact in cases:
+        (r,) = evaluate(name, [x])
+        assert rel_units(r, exact) <= 2, (name, x, rel_units(r, exact))
+    for b, y, exact in (((2.0, 0.0), (0.5, 0.0), mpmath.sqrt(2)), ((10.0, 0.0), (-2.0, 0.0), mpmath.mpf(1) / 100)):
+        (r,) = evaluate("pow", [b], [y])
+        assert rel_units(r, exact) <= 4, (b, y, rel_units(r, exact))
+
+
+def test_log_loses_digits_gradually_toward_the_bottom():
+    # ~31 digits near 1e-295, ~27 near 1e-300, ~19 near 2.2e-308 (documented):
+    # relative error of the logarithm within those levels.
+    for x, digits in ((1e-295, 30), (1e-300, 26), (2.3e-308, 18)):
+        (r,) = evaluate("log", [(x, 0.0)])
+        err = abs(to_mpf(r) - mpmath.log(mpmath.mpf(x))) / abs(mpmath.log(mpmath.mpf(x)))
+        assert err <= mpmath.mpf(10) ** -digits, (x, mpmath.nstr(err, 3))
+
+
+# ---------------------------------------------------------------------------
+# Identities that catch a wrong step cheaply.
+# ---------------------------------------------------------------------------
+
+def test_log_of_exp():
+    xs = uniform_args(120, -670.0, 700.0, n=800)
+    back = evaluate("log", evaluate("exp", xs))
+    # exp's relative error (up to (1 + |x|) units) becomes log's absolute error.
+    errors = [float(abs(to_mpf(b) - to_mpf(x)) / UNIT) / with_abs(x) for x, b in zip(xs, back)]
+    e, where = worst("|log(exp x) - x| / (1 + |x|)", xs, errors)
+    assert e <= 1, where  # 0.24
+
+
+def test_exp_of_sum_is_product_of_exps():
+    a = uniform_args(121, -300.0, 300.0, n=800)
+    b = uniform_args(122, -300.0, 300.0, n=800)
+    lhs = evaluate("exp", evaluate("add", a, b))
+    rhs = evaluate("mul", evaluate("exp", a), evaluate("exp", b))
+    errors = [float(abs(to_mpf(p) - to_mpf(q)) / abs(to_mpf(q)) / UNIT) / (1 + abs(x[0]) + abs(y[0]))
+              for p, q, x, y in zip(lhs, rhs, a, b)]
+    e, where = worst("exp(a+b) vs exp(a)exp(b), / (1 + |a| + |b|)", list(zip(a, b)), errors)
+    assert e <= 2, where  # 0.60
+
+
+def test_cosh_squared_minus_sinh_squared():
+    xs = uniform_args(123, -20.0, 20.0, n=800)
+    c = evaluate("cosh", xs)
+    s = evaluate("sinh", xs)
+    # cosh^2 - sinh^2 cancels to 1, so the absolute error is about cosh^2
+    # times the relative errors: bound it relative to cosh^2.
+    errors = [float(abs(to_mpf(ci) ** 2 - to_mpf(si) ** 2 - 1) / to_mpf(ci) ** 2 / UNIT) for ci, si in zip(c, s)]
+    e, where = worst("cosh^2 - sinh^2 - 1 (relative to cosh^2)", xs, errors)
+    assert e <= 4, where  # 0.95
