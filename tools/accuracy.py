@@ -1,0 +1,561 @@
+"""Accuracy report of dubla's real functions against mpmath at 250 bits.
+
+usage: python3 tools/accuracy.py --eval PATH/dubla_eval [--out docs] [--seed N]
+
+For every real function: its special values first, then a seeded random
+sample per domain, the domains in which the function promises about 32
+significant digits and the edges outside them.  The error of a result is
+|result - exact| / |exact| in units of 2^-104 (absolute, |result - exact| / 1,
+where the exact value is within a zero band of a zero of the function), and as
+correct decimal digits -log10 of that error.  The last section measures the
+decimal text of the Python module: the digits of str(x) that are correct, and
+whether Float128(str(x)) gives back x.  Writes OUT/accuracy.md and
+OUT/accuracy.png.
+
+The lower-layer functions are evaluated by the dubla_eval program (built by
+bench/run.sh, and by the test build); the text part imports the module
+`dubla` from PYTHONPATH and is skipped when it is missing.
+"""
+import argparse
+import datetime
+import decimal
+import math
+import os
+import random
+import statistics
+import struct
+import subprocess
+import sys
+
+import mpmath
+from mpmath import mpf
+
+PREC = 250
+UNIT = mpf(2) ** -104
+SAMPLES = 2000
+
+
+# ---------------------------------------------------------------------------
+# Bits, pairs and the evaluator.
+# ---------------------------------------------------------------------------
+def hexbits(x):
+    return "%016x" % struct.unpack("<Q", struct.pack("<d", x))[0]
+
+
+def frombits(h):
+    return struct.unpack("<d", struct.pack("<Q", int(h, 16)))[0]
+
+
+def pair(x, rel=0.0):
+    """A normalised pair with high part x and a low part of rel half-ulps."""
+    lo = x * rel * 2.0**-53
+    s = x + lo
+    return (s, lo - (s - x))
+
+
+def evaluate(program, fn, args):
+    """args: list of tuples of pairs; returns list of (hi, lo)."""
+    lines = [" ".join([fn] + [hexbits(v) for p in a for v in p]) for a in args]
+    out = subprocess.run([program], input="\n".join(lines) + "\n", capture_output=True, text=True, check=True)
+    res = []
+    for line in out.stdout.splitlines():
+        h, l = line.split()
+        res.append((frombits(h), frombits(l)))
+    if len(res) != len(args):
+        raise RuntimeError(f"{fn}: evaluator returned {len(res)} results for {len(args)} inputs")
+    return res
+
+
+def value(p):
+    return mpf(p[0]) + mpf(p[1])
+
+
+def fmt_pair(p):
+    return f"({p[0].hex()}, {p[1].hex()})"
+
+
+# ---------------------------------------------------------------------------
+# Exact values (None for NaN, ±inf as mpmath infinities).
+# ---------------------------------------------------------------------------
+def _trunc(x):
+    return mpmath.floor(x) if x >= 0 else mpmath.ceil(x)
+
+
+def _round_away(x):
+    return mpmath.floor(x + mpf(0.5)) if x >= 0 else mpmath.ceil(x - mpf(0.5))
+
+
+def _fmod(a, b):
+    return a - b * _trunc(a / b)
+
+
+def _pow(b, e):
+    if b < 0:
+        return mpmath.power(b, int(e))  # only integer exponents are sampled for negative bases
+    return mpmath.power(b, e)
+
+
+EXACT = {
+    "add": lambda a, b: a + b, "sub": lambda a, b: a - b, "mul": lambda a, b: a * b, "div": lambda a, b: a / b,
+    "sqrt": mpmath.sqrt, "exp": mpmath.exp, "log": mpmath.log, "pow": _pow,
+    "sinh": mpmath.sinh, "cosh": mpmath.cosh, "tanh": mpmath.tanh,
+    "sin": mpmath.sin, "cos": mpmath.cos, "tan": mpmath.tan,
+    "atan": mpmath.atan, "atan2": mpmath.atan2, "asin": mpmath.asin, "acos": mpmath.acos,
+    "floor": mpmath.floor, "ceil": mpmath.ceil, "trunc": _trunc, "round": _round_away, "fmod": _fmod,
+}
+
+
+def vals_of(args):
+    return [value(p) for p in args]
+
+
+def exact_of(fn, args):
+    vals = vals_of(args)
+    try:
+        r = EXACT[fn](*vals)
+    except (ValueError, ZeroDivisionError):
+        return None
+    if isinstance(r, mpmath.mpc) or mpmath.isnan(r):
+        return None
+    return r
+
+
+def error_units(fn, args, got, zero_band):
+    """(error in units of 2^-104, correct digits); zero_band: absolute below it."""
+    ex = exact_of(fn, args)
+    g_nan, g_inf = math.isnan(got[0]), math.isinf(got[0])
+    if ex is None:
+        return (0.0, 99.0) if g_nan else (math.inf, 0.0)
+    if mpmath.isinf(ex) or g_nan or g_inf:
+        ok = g_inf and mpmath.isinf(ex) and (got[0] > 0) == (ex > 0)
+        return (0.0, 99.0) if ok else (math.inf, 0.0)
+    diff = abs(value(got) - ex)
+    if zero_band == "a":  # relative to the magnitude of the first argument
+        den = abs(vals_of(args)[0]) or mpf(1)
+    else:
+        den = abs(ex) if abs(ex) >= zero_band and ex != 0 else mpf(1)
+    err = diff / den
+    digits = 99.0 if err == 0 else float(-mpmath.log10(err))
+    return float(err / UNIT), min(digits, 99.0)
+
+
+# ---------------------------------------------------------------------------
+# Domains.  Each generator returns one tuple of argument pairs.
+# ---------------------------------------------------------------------------
+def uni(lo, hi):
+    return lambda r: (pair(r.uniform(lo, hi), r.uniform(-1, 1)),)
+
+
+def loguni(lo, hi, signed=False):
+    def g(r):
+        x = 10.0 ** r.uniform(math.log10(lo), math.log10(hi))
+        if signed and r.random() < 0.5:
+            x = -x
+        return (pair(x, r.uniform(-1, 1)),)
+    return g
+
+
+def near_one(sign=1.0, lo_exp=1, hi_exp=15):
+    return lambda r: (pair(1.0 + sign * 10.0 ** -r.uniform(lo_exp, hi_exp), r.uniform(-1, 1)),)
+
+
+def unit_edge():
+    def g(r):
+        s = r.choice((1.0, -1.0))
+        return (pair(s * (1.0 - 10.0 ** -r.uniform(1, 15)), r.uniform(-1, 1)),)
+    return g
+
+
+def any_dd(lo_exp=-30, hi_exp=30, positive=False):
+    def g(r):
+        x = r.uniform(1.0, 2.0) * 2.0 ** r.randint(lo_exp, hi_exp)
+        if not positive and r.random() < 0.5:
+            x = -x
+        return (pair(x, r.uniform(-1, 1)),)
+    return g
+
+
+def two(ga, gb):
+    return lambda r: ga(r) + gb(r)
+
+
+def pow_args(t_lo, t_hi):
+    """Base log-uniform in [1e-3, 1e3], exponent with exponent * ln base in [t_lo, t_hi]."""
+    def g(r):
+        b = 10.0 ** r.uniform(-3, 3)
+        t = r.uniform(t_lo, t_hi)
+        e = t / math.log(b) if abs(math.log(b)) > 1e-9 else r.uniform(-50, 50)
+        return (pair(b, r.uniform(-1, 1)), pair(e, r.uniform(-1, 1)))
+    return g
+
+
+def pow_negative_base(r):
+    return (pair(-(10.0 ** r.uniform(-1, 1)), r.uniform(-1, 1)), (float(r.randint(-60, 60)), 0.0))
+
+
+def fmod_args(r):
+    return (pair(r.uniform(-1e3, 1e3), r.uniform(-1, 1)), pair(r.uniform(0.1, 10.0), r.uniform(-1, 1)))
+
+
+def integers_frac(r):
+    x = r.choice((1.0, -1.0)) * 10.0 ** r.uniform(-2, 15)
+    return (pair(x, r.uniform(-1, 1)),)
+
+
+def integral_hi(r):
+    """Integral high parts with a low part of either sign: the renormalising path."""
+    x = float(r.choice((1, -1)) * r.randint(1, 2**52))
+    return ((x, r.choice((1.0, -1.0)) * 2.0 ** r.randint(-60, -2)),)
+
+
+PI = math.pi
+# (function, label, promised about 32 digits, zero band, generator)
+DOMAINS = [
+    ("add", "operands of one sign, exponents ±30", True, 0, two(any_dd(positive=True), any_dd(positive=True))),
+    ("add", "edge: random signs, exponents ±30 (cancellation)", False, 0, two(any_dd(), any_dd())),
+    ("sub", "operands of opposite signs, exponents ±30", True, 0,
+     two(any_dd(positive=True), lambda r: tuple((-p[0], -p[1]) for p in any_dd(positive=True)(r)))),
+    ("sub", "edge: random signs, exponents ±30 (cancellation)", False, 0, two(any_dd(), any_dd())),
+    ("mul", "random, exponents ±30", True, 0, two(any_dd(), any_dd())),
+    ("div", "random, exponents ±30", True, 0, two(any_dd(), any_dd())),
+    ("sqrt", "log-uniform [1e-290, 1e300]", True, 0, loguni(1e-290, 1e300)),
+    ("sqrt", "edge [1e-308, 1e-290]: low part of x subnormal", False, 0, loguni(1e-308, 1e-290)),
+    ("exp", "[-1, 1]", True, 0, uni(-1, 1)),
+    ("exp", "[-50, 50]", True, 0, uni(-50, 50)),
+    ("exp", "[-671, 709.78]", True, 0, uni(-671, 709.78)),
+    ("exp", "|x| log-uniform [1e-30, 1e-1]", True, 0, loguni(1e-30, 1e-1, signed=True)),
+    ("exp", "edge [-708, -671]: low part of the result subnormal", False, 0, uni(-708.3, -671)),
+    ("exp", "edge [-745, -708]: subnormal results", False, 0, uni(-745.13, -708.4)),
+    ("log", "log-uniform [1e-290, 8e307]", True, 0, loguni(1e-290, 8e307)),
+    ("log", "1 ± 10^-[1, 15]", True, 0, lambda r: near_one(r.choice((1.0, -1.0)))(r)),
+    ("log", "1 ± 10^-[1, 15], absolute error", True, 1.0, lambda r: near_one(r.choice((1.0, -1.0)))(r)),
+    ("log", "edge [1e-307, 1e-290]", False, 0, loguni(1e-307, 1e-290)),
+    ("log", "edge [9e307, 1.7e308]: above half the largest", False, 0, uni(9e307, 1.7e308)),
+    ("pow", "y ln x in [-1, 1]", True, 0, pow_args(-1.0, 1.0)),
+    ("pow", "y ln x in [-650, 700]", True, 0, pow_args(-650.0, 700.0)),
+    ("pow", "negative base, integer exponent in [-60, 60]", True, 0, pow_negative_base),
+    ("sinh", "[-1, 1] without the series band (cancellation just above 1e-4)", True, 0,
+     lambda r: (pair(r.choice((1, -1)) * r.uniform(1e-4, 1.0), r.uniform(-1, 1)),)),
+    ("sinh", "[-671, 671]", True, 0, uni(-671, 671)),
+    ("sinh", "edge [-709, -671]: e^x with a subnormal low part", False, 0, uni(-709.7, -671)),
+    ("sinh", "|x| < 1e-4: series", True, 0, loguni(1e-30, 0.99e-4, signed=True)),
+    ("cosh", "[-671, 671]", True, 0, uni(-671, 671)),
+    ("cosh", "edge [-709, -671]: e^x with a subnormal low part", False, 0, uni(-709.7, -671)),
+    ("cosh", "[-1, 1]", True, 0, uni(-1, 1)),
+    ("tanh", "[-1, 1] without the series band (cancellation just above 1e-4)", True, 0,
+     lambda r: (pair(r.choice((1, -1)) * r.uniform(1e-4, 1.0), r.uniform(-1, 1)),)),
+    ("tanh", "[-40, 40]", True, 0, uni(-40, 40)),
+    ("tanh", "|x| < 1e-4: series", False, 0, loguni(1e-30, 0.99e-4, signed=True)),
+    ("sin", "[-π/4, π/4]", True, 0, uni(-PI / 4, PI / 4)),
+    ("sin", "[-10, 10]", True, 2.0**-4, uni(-10, 10)),
+    ("sin", "edge [-1e6, 1e6]", False, 2.0**-4, uni(-1e6, 1e6)),
+    ("sin", "edge |x| in [1e15, 9e18]", False, 2.0**-4, loguni(1e15, 9e18, signed=True)),
+    ("cos", "[-π/4, π/4]", True, 0, uni(-PI / 4, PI / 4)),
+    ("cos", "[-10, 10]", True, 2.0**-4, uni(-10, 10)),
+    ("cos", "edge [-1e6, 1e6]", False, 2.0**-4, uni(-1e6, 1e6)),
+    ("tan", "[-π/4, π/4]", True, 0, uni(-PI / 4, PI / 4)),
+    ("tan", "[-10, 10]", True, 2.0**-4, uni(-10, 10)),
+    ("atan", "[-1, 1]", True, 0, uni(-1, 1)),
+    ("atan", "|x| log-uniform [1, 1e30]", True, 0, loguni(1.0, 1e30, signed=True)),
+    ("atan", "|x| log-uniform [1e-30, 1e-3]", True, 0, loguni(1e-30, 1e-3, signed=True)),
+    ("atan2", "y, x in [-10, 10]", True, 2.0**-4, two(uni(-10, 10), uni(-10, 10))),
+    ("asin", "[-1, 1]", True, 0, uni(-1, 1)),
+    ("asin", "edge ±(1 - 10^-[1, 15]): 1 - x² cancels", False, 0, unit_edge()),
+    ("acos", "[-1, 1]", True, 0, uni(-1, 1)),
+    ("acos", "edge ±(1 - 10^-[1, 15]): 1 - x² cancels", False, 0, unit_edge()),
+    ("floor", "±10^[-2, 15], random low part", True, 0, integers_frac),
+    ("floor", "integral high part, low part of either sign", True, 0, integral_hi),
+    ("ceil", "±10^[-2, 15], random low part", True, 0, integers_frac),
+    ("ceil", "integral high part, low part of either sign", True, 0, integral_hi),
+    ("trunc", "±10^[-2, 15], random low part", True, 0, integers_frac),
+    ("trunc", "integral high part, low part of either sign", True, 0, integral_hi),
+    ("round", "±10^[-2, 15], random low part", True, 0, integers_frac),
+    ("round", "integral high part, low part of either sign", True, 0, integral_hi),
+    ("fmod", "a in [-1e3, 1e3], b in [0.1, 10]", True, "a", fmod_args),
+    ("fmod", "a in [-1e3, 1e3], b in [0.1, 10], relative to the result", False, 0, fmod_args),
+]
+
+MIN_SUB = 5e-324
+MAX = 1.7976931348623157e308
+INF, NAN = math.inf, math.nan
+COMMON = [0.0, -0.0, MIN_SUB, -MIN_SUB, MAX, -MAX, INF, -INF, NAN, 1.0, -1.0]
+SPECIALS = {
+    "sqrt": [0.0, -0.0, MIN_SUB, MAX, INF, NAN, 1.0, 4.0, 2.0],
+    "exp": COMMON + [709.782712893384, -745.1332191019411, 1e-320, 2.5 / 23.083120654223414],
+    "log": COMMON + [2.0, 10.0, 1.0000000001, 1e-300, 2.2250738585072014e-308, 1e308],
+    "sinh": COMMON + [1e-4, math.nextafter(1e-4, 0), 1e-300, 710.0, -750.0, -720.0],
+    "cosh": COMMON + [710.0, -750.0, -720.0],
+    "tanh": COMMON + [1e-4, math.nextafter(1e-4, 0), 20.0, 40.0, 700.0, -700.0, 800.0],
+    "sin": COMMON + [PI, PI / 2, -PI / 2, 9e18, math.nextafter(9e18, INF), 1e22],
+    "cos": COMMON + [PI, PI / 2, -PI / 2, 9e18, 1e22],
+    "tan": COMMON + [PI, PI / 4, 1e22],
+    "atan": COMMON + [1e300, -1e300, 1e-300],
+    "asin": COMMON + [0.5, -0.5, math.nextafter(1.0, 2.0)],
+    "acos": COMMON + [0.5, -0.5, math.nextafter(1.0, 2.0)],
+    "floor": COMMON + [2.5, -2.5, 0.49999999999999994],
+    "ceil": COMMON + [2.5, -2.5],
+    "trunc": COMMON + [2.5, -2.5],
+    "round": COMMON + [2.5, -2.5, 0.49999999999999994],
+}
+SPECIAL_PAIRS = {
+    "pow": [((2.0, 0.0), (10.0, 0.0)), ((2.0, 0.0), (0.5, 0.0)), ((10.0, 0.0), (-2.0, 0.0)),
+            ((-2.0, 0.0), (3.0, 0.0)), ((0.0, 0.0), (0.0, 0.0)), ((NAN, 0.0), (0.0, 0.0)),
+            ((-0.0, 0.0), (-3.0, 0.0)), ((INF, 0.0), (-2.0, 0.0)), ((10.0, 0.0), (400.0, 0.0)),
+            ((10.0, 0.0), (-400.0, 0.0)), ((1.0, 0.0), (NAN, 0.0))],
+    "atan2": [((y, 0.0), (x, 0.0)) for y, x in [(0.0, -0.0), (-0.0, -0.0), (0.0, 0.0), (1.0, 0.0), (-1.0, 0.0),
+                                                 (1.0, INF), (1.0, -INF), (-1.0, -INF), (INF, INF), (INF, 0.0),
+                                                 (1.0, 1.0), (1.0, -1.0), (-1.0, -1.0)]],
+    "fmod": [((5.0, 0.0), (3.0, 0.0)), ((-5.0, 0.0), (3.0, 0.0)), ((5.5, 0.0), (2.0, 0.0)),
+             ((1e20, 0.0), (3.0, 0.0)), ((1.0, 0.0), (0.1, 0.0)), ((5.0, 0.0), (0.0, 0.0)),
+             ((INF, 0.0), (3.0, 0.0)), ((5.0, 0.0), (INF, 0.0))],
+}
+
+
+# ---------------------------------------------------------------------------
+# Measuring.
+# ---------------------------------------------------------------------------
+def measure(program, seed):
+    rows, scatter = [], {}
+    for k, (fn, label, promised, band, gen) in enumerate(DOMAINS):
+        r = random.Random(seed * 1000 + k)
+        n = SAMPLES // 2 if fn in ("pow", "atan2") else SAMPLES
+        args = [gen(r) for _ in range(n)]
+        got = evaluate(program, fn, args)
+        errs = [error_units(fn, a, g, band) for a, g in zip(args, got)]
+        units = [e[0] for e in errs]
+        worst = max(range(n), key=lambda i: units[i])
+        rows.append({
+            "fn": fn, "label": label, "promised": promised, "n": n, "band": band,
+            "median": statistics.median(units), "worst": units[worst],
+            "median_digits": statistics.median(e[1] for e in errs), "worst_digits": errs[worst][1],
+            "worst_arg": args[worst],
+        })
+        if fn in ("exp", "log", "sin", "atan", "pow") and promised and not band and "negative" not in label:
+            xs = [a[0][0] if fn != "pow" else float(value(a[1]) * mpmath.log(abs(value(a[0])))) for a in args]
+            scatter.setdefault(fn, []).append((label, xs, units))
+        print(f"{fn:6s} {label:45s} median {rows[-1]['median']:.3g} worst {rows[-1]['worst']:.3g}",
+              file=sys.stderr)
+    return rows, scatter
+
+
+def measure_specials(program):
+    out = []
+    for fn, xs in SPECIALS.items():
+        args = [((x, 0.0),) for x in xs]
+        for a, g in zip(args, evaluate(program, fn, args)):
+            out.append((fn, a, g, exact_of(fn, a), error_units(fn, a, g, 0)[0]))
+    for fn, cases in SPECIAL_PAIRS.items():
+        args = [tuple(c) for c in cases]
+        for a, g in zip(args, evaluate(program, fn, args)):
+            out.append((fn, a, g, exact_of(fn, a), error_units(fn, a, g, 0)[0]))
+    return out
+
+
+def measure_text(seed, n=1000):
+    """Digits of str(x) and the round trip Float128(str(x)) for random x."""
+    try:
+        import dubla
+    except ImportError:
+        return None
+    F = dubla.Float128
+    r = random.Random(seed + 7)
+    decimal.getcontext().prec = 1200
+    groups = [("fixed layout, [1e-4, 1e15)", -4, 15), ("scientific, 10^[-300, 300]", -300, 300),
+              ("scientific, 10^[15, 30]", 15, 30)]
+    res = []
+    for label, e_lo, e_hi in groups:
+        exact_digits, prefix_digits, trip_units = [], [], []
+        same, leading_zero = 0, 0
+        for _ in range(n):
+            x = r.choice((1.0, -1.0)) * 10.0 ** r.uniform(e_lo, e_hi)
+            p = pair(x, r.uniform(-1, 1))
+            # A Float128 with exactly these two parts: hi + lo is exact in the kernel.
+            v = F(p[0]) + F(p[1])
+            text = str(v)
+            exact = decimal.Decimal(p[0]) + decimal.Decimal(p[1])
+            printed = decimal.Decimal(text)
+            rel = abs(printed - exact) / abs(exact)
+            exact_digits.append(99.0 if rel == 0 else float(-rel.log10()))
+            mant = text.lstrip("-").split("e")[0].replace(".", "").lstrip("0")
+            if text.lstrip("-").startswith("0.") and "e" in text:
+                leading_zero += 1
+            want = format(abs(exact), ".60e").split("e")[0].replace(".", "")
+            k = 0
+            while k < min(len(mant), len(want)) and mant[k] == want[k]:
+                k += 1
+            prefix_digits.append(k)
+            back = F(text)
+            if back == v:
+                same += 1
+            # back - v is computed exactly enough by the kernel to size the error.
+            diff = decimal.Decimal(str(back - v))
+            trip_units.append(float(abs(diff) / abs(exact) / decimal.Decimal(2) ** -104))
+        res.append({
+            "label": label, "n": n,
+            "digits_median": statistics.median(exact_digits), "digits_min": min(exact_digits),
+            "prefix_median": statistics.median(prefix_digits), "prefix_min": min(prefix_digits),
+            "leading_zero": leading_zero, "roundtrip_same": same,
+            "trip_median": statistics.median(trip_units), "trip_worst": max(trip_units),
+        })
+    return res
+
+
+
+# ---------------------------------------------------------------------------
+# The page and the plot.
+# ---------------------------------------------------------------------------
+def fmt_units(u):
+    if math.isinf(u):
+        return "∞"
+    if u == 0:
+        return "0"
+    if u < 0.01:
+        return f"{u:.1e}"
+    if u < 100:
+        return f"{u:.2f}"
+    return f"{u:.3g}"
+
+
+def fmt_digits(d):
+    return "exact" if d >= 99 else f"{d:.1f}"
+
+
+def fmt_special(fn, a, g, ex, units):
+    arg = ", ".join(fmt_pair(p) for p in a)
+    if ex is None:
+        exs = "NaN"
+    elif not mpmath.isinf(ex) and abs(ex) > MAX:
+        exs = "beyond the largest binary64" if ex > 0 else "below minus the largest binary64"
+    elif ex != 0 and abs(ex) < mpf(MIN_SUB) / 2:
+        exs = "below half the smallest subnormal"
+    else:
+        exs = mpmath.nstr(ex, 20)
+    return f"| {fn} | {arg} | {fmt_pair(g)} | {exs} | {fmt_units(units)} |"
+
+
+def plot(scatter, path):
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    fns = [f for f in ("exp", "log", "sin", "atan", "pow") if f in scatter]
+    fig, axes = plt.subplots(len(fns), 1, figsize=(10, 2.6 * len(fns)))
+    for ax, fn in zip(axes, fns):
+        for label, xs, units in scatter[fn]:
+            ys = [max(u, 1e-3) for u in units]
+            xplot = xs
+            if fn in ("log", "atan") and "log-uniform" in label:
+                xplot = [math.copysign(math.log10(abs(x)), x) if x else 0.0 for x in xs]
+                label += " (x axis: sign·log10|x|)"
+            ax.scatter(xplot, ys, s=3, alpha=0.5, label=label)
+        ax.set_yscale("log")
+        ax.set_ylabel("error, 2^-104 units")
+        ax.set_title(fn if fn != "pow" else "pow (x axis: y·ln x)", fontsize=10)
+        ax.grid(alpha=0.3)
+        ax.legend(fontsize=7, markerscale=3, loc="upper right")
+    fig.tight_layout()
+    fig.savefig(path, dpi=100)
+    plt.close(fig)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--eval", default=os.environ.get("DUBLA_EVAL"), help="path of the dubla_eval program")
+    ap.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "..", "docs"))
+    ap.add_argument("--seed", type=int, default=20261214)
+    opts = ap.parse_args()
+    if not opts.eval:
+        sys.exit("give --eval PATH (the dubla_eval program) or set DUBLA_EVAL")
+    mpmath.mp.prec = PREC
+    rows, scatter = measure(opts.eval, opts.seed)
+    specials = measure_specials(opts.eval)
+    text = measure_text(opts.seed)
+    os.makedirs(opts.out, exist_ok=True)
+    plot(scatter, os.path.join(opts.out, "accuracy.png"))
+
+    h = ["# Accuracy", ""]
+    h.append(f"Generated by `python3 tools/accuracy.py` (run by `bash bench/run.sh`) on "
+             f"{datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d} with seed {opts.seed}. Every "
+             f"result is compared with mpmath at {PREC} bits. The error is |result − exact| / |exact| in "
+             "units of 2^-104 (one unit is about 4.9e-32, so 1 unit ≈ 31.3 correct digits); where a "
+             "domain gives a zero band, results with |exact| below it are measured as absolute error "
+             "|result − exact| instead (near the zeros of sin, cos, tan, atan2 and fmod away from the "
+             "origin; our reduction by a double-double π/2 keeps an absolute error there), and fmod is also "
+             "measured relative to |a|, the size at which its quotient is rounded. Digits = −log10 of the "
+             "same error. "
+             "Arguments are normalised double-double pairs with a random low part; the worst argument "
+             "is written as (high, low) in hexadecimal.")
+    h.append("")
+    promised = [r for r in rows if r["promised"]]
+    worst = max(promised, key=lambda r: r["worst"])
+    h.append(f"Over the {len(promised)} domains where a function promises about 32 digits, the worst error is "
+             f"{fmt_units(worst['worst'])} units ({fmt_digits(worst['worst_digits'])} digits), for "
+             f"{worst['fn']} on {worst['label']}; the median errors are at most "
+             f"{fmt_units(max(r['median'] for r in promised))} units.")
+    h.append("")
+    h.append("![error across the domain for exp, log, sin, atan and pow](accuracy.png)")
+    h.append("")
+    h.append("## Random arguments per domain")
+    h.append("")
+    h.append("| function | domain | 32 digits promised | n | zero band | median (2^-104) | worst (2^-104) "
+             "| median digits | worst digits | worst argument |")
+    h.append("|---|---|---|---|---|---|---|---|---|---|")
+    for r in rows:
+        band = ("–" if not r["band"] else "rel. to \\|a\\|" if r["band"] == "a"
+                else "1" if r["band"] == 1 else f"2^{int(math.log2(r['band']))}")
+        arg = ", ".join(fmt_pair(p) for p in r["worst_arg"])
+        h.append(f"| {r['fn']} | {r['label']} | {'yes' if r['promised'] else 'edge'} | {r['n']} | {band} | "
+                 f"{fmt_units(r['median'])} | {fmt_units(r['worst'])} | {fmt_digits(r['median_digits'])} | "
+                 f"{fmt_digits(r['worst_digits'])} | {arg} |")
+    h.append("")
+    h.append("## Special values")
+    h.append("")
+    h.append("Relative error in 2^-104 units against the exact value of the argument pair; NaN and "
+             "infinities count as 0 when the result is of the same kind, ∞ otherwise. Results that the "
+             "library defines differently from the mathematical limit show up here as ∞ or a large error.")
+    h.append("")
+    h.append("| function | argument | result | exact | error |")
+    h.append("|---|---|---|---|---|")
+    for s in specials:
+        h.append(fmt_special(*s))
+    h.append("")
+    h.append("## Decimal text")
+    h.append("")
+    if text is None:
+        h.append("The module `dubla` was not importable; this section needs it on PYTHONPATH.")
+    else:
+        h.append("`str(x)` of a `Float128` holding a random normalised pair, compared with the exact decimal "
+                 "value of the pair; then `Float128(str(x))` compared with x. Correct digits = −log10 of "
+                 "the relative error of the printed text; leading digits = how many printed significant "
+                 "digits agree with the exact expansion (the text is a truncation, so a correct digit "
+                 "string is a prefix of it).")
+        h.append("")
+        h.append("| values | n | correct digits (median / worst) | agreeing leading digits (median / worst) "
+                 "| texts with leading digit 0 | Float128(str(x)) == x | round-trip error 2^-104 "
+                 "(median / worst) |")
+        h.append("|---|---|---|---|---|---|---|")
+        for t in text:
+            h.append(f"| {t['label']} | {t['n']} | {t['digits_median']:.1f} / {t['digits_min']:.1f} | "
+                     f"{t['prefix_median']:.0f} / {t['prefix_min']} | {t['leading_zero']} | "
+                     f"{t['roundtrip_same']} of {t['n']} ({100.0 * t['roundtrip_same'] / t['n']:.1f} %) | "
+                     f"{fmt_units(t['trip_median'])} / {fmt_units(t['trip_worst'])} |")
+        h.append("")
+        h.append(TEXT_NOTE)
+    with open(os.path.join(opts.out, "accuracy.md"), "w") as f:
+        f.write("\n".join(h) + "\n")
+
+
+TEXT_NOTE = (
+    "Why the text does not always give x back: the formatter writes 32 significant digits and cuts the "
+    "digit string instead of rounding it, so the text lies below |x| by up to one unit of the 32nd digit "
+    "(about 1e-32 relative, some 0.1 to 1 of our units) before anything else happens. In the scientific "
+    "layout it first scales x by a power of ten taken from a table of binary64 values (10^k rounded to "
+    "53 bits for k > 22), so the digits after about the 17th are those of the scaled product, not of x. "
+    "The parser in turn rounds each group of up to 18 integer digits to binary64, adds fraction digits "
+    "with a double-double weight that is itself rounded, and applies the exponent with one binary64 "
+    "power of ten. Texts in the fixed layout keep nearly all digits; scientific texts keep about 16 to "
+    "17. A text that must give back the exact value is not a goal of this format; keep the two binary64 "
+    "parts (the (N, 2) array layout or the 16-byte form) when values must survive a round trip.")
+
+
+if __name__ == "__main__":
+    main()
