@@ -32,7 +32,7 @@ def arithmetic():
     row("1/3*3 - 1", 1 / 3 * 3 - 1, one / three * three - one)
     # Catastrophic cancellation: (1 + 1e-20) - 1 keeps the 1e-20 in the low part.
     tiny = Float128(1e-20)
-    row("(1 + 1e-20) - 1", (1 + 1e-20) - 1, ((one + tiny) - one) / tiny)
+    row("((1 + 1e-20) - 1) / 1e-20", ((1 + 1e-20) - 1) / 1e-20, ((one + tiny) - one) / tiny)
     # 2^53 + 1 is not a binary64 number; as a double-double it is exact.
     big = Float128(2.0**53)
     row("(2^53 + 1) - 2^53 == 1", (2.0**53 + 1) - 2.0**53 == 1, (big + one) - big == one)
@@ -61,8 +61,10 @@ def functions():
     row("sin(0.1)", math.sin(0.1), dubla.sin(x))
     row("4 atan(1)", 4 * math.atan(1), Float128(4) * dubla.atan(Float128(1)))
     row("pow(2, 0.5)", 2**0.5, dubla.pow(Float128(2), Float128(0.5)))
-    # expm1 by cancellation: binary64 keeps about 6 digits of exp(1e-10) - 1.
-    row("exp(1e-10) - 1", math.exp(1e-10) - 1, dubla.exp(Float128(1e-10)) - Float128(1))
+    # expm1 by cancellation: binary64 keeps about 6 digits of exp(1e-10) - 1;
+    # the argument is the text "1e-10", not the binary64 1e-10 (which is
+    # 1e-10 + 3.6e-27).
+    row("exp(1e-10) - 1", math.exp(1e-10) - 1, dubla.exp(Float128("1e-10")) - Float128(1))
 
 
 def complex_numbers():
