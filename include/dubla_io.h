@@ -846,8 +846,25 @@ DUBLA_IO_API void dubla_to_string_prec(char *buf, size_t buf_size, dubla x, int 
         sign = "-";
         x = dubla_sub(zero, x);
         _dubla_extract_internal(x, &hi, &lo);
+        /* A non-normalised pair, whose low part overflows the negation or is
+           NaN or infinite itself ((-1e308, -1e308), (-1, inf)), leaves a
+           NaN or infinite high part here: print the value that pair stands
+           for, so that no NaN or infinity reaches the integer conversion of
+           the exponent below.  A normalised pair never gets here. */
+        if (isnan(hi)) {
+            snprintf(buf, buf_size, "nan");
+            return;
+        }
+        if (fabs(hi) > DUBLA_DBL_MAX_) {
+            snprintf(buf, buf_size, hi > 0.0 ? "-inf" : "inf");
+            return;
+        }
     }
     int_part = _dubla_floor_dd(hi, lo);
+    /* Only a non-normalised pair such as (-1, 1e10) keeps a negative high
+       part after the negation; its integer part is clamped like a digit, so
+       that the text never carries a second sign. */
+    if (int_part < 0.0) int_part = 0.0;
     hi_abs = fabs(hi);
     if (digits > 60) digits = 60;
     if (digits < 1) digits = 1;
@@ -883,6 +900,11 @@ DUBLA_IO_API void dubla_to_string_prec(char *buf, size_t buf_size, dubla x, int 
         }
         _dubla_extract_internal(scaled_x, &s_hi, &s_lo);
         s_int_part = _dubla_floor_dd(s_hi, s_lo);
+        /* The leading digit is clamped to 0..9 like the digits after it; it
+           lies outside only for a non-normalised pair, whose scaled value can
+           leave [1, 10) or overflow to infinity or NaN. */
+        if (!(s_int_part >= 0.0)) s_int_part = 0.0;
+        if (s_int_part > 9.0) s_int_part = 9.0;
         snprintf(s_int_buf, sizeof s_int_buf, "%.0f", s_int_part);
         _dubla_append_digits(frac_buf, &frac_len, dubla_sub(scaled_x, dubla_from_hi_lo(s_int_part, 0.0)),
                              digits - 1);

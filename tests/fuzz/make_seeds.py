@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz targets (corpus/<target>/seed_NN).
+
+Seeds are the inputs worth starting from: the edge texts of the parser, the
+edge values of the formatter with small and cut buffers, and pairs at the
+thresholds of the numeric functions, normalised and not.  Rerun after editing
+the lists; the files are committed.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+INF, NAN = float("inf"), float("nan")
+
+
+def pair(hi, lo=0.0):
+    return struct.pack("<dd", hi, lo)
+
+
+PARSE = [b"1", b"   \t-7", b"1E2", b"0.1", b"1e-5", b"1e23", b"9007199254740993",
+         b"123456789012345678901234567890123456", b"nanxyz", b"-Infinity", b"+-5",
+         b"1e-", b"0e400", b"1e99999999", b"-1e-400", b"\x0b1", b"-0.0", b".", b"7 8",
+         b"1.7976931348623157e308", b"0.000000000000000000000000000001e-300"]
+
+FORMAT = [pair(1.0) + struct.pack("<iH", 32, 127), pair(-2.5) + struct.pack("<iH", 3, 4),
+          pair(1e20) + struct.pack("<iH", 1, 100), pair(1e-5) + struct.pack("<iH", 100, 1),
+          pair(-0.0) + struct.pack("<iH", 0, 2), pair(NAN) + struct.pack("<iH", 5, 3),
+          pair(-INF) + struct.pack("<iH", 5, 3), pair(999999999999999.0) + struct.pack("<iH", 32, 120),
+          pair(5e-324) + struct.pack("<iH", 60, 120), pair(1.7976931348623157e308, 9.9e291) + struct.pack("<iH", 60, 0),
+          pair(-1e308, -1e308) + struct.pack("<iH", 32, 120), pair(-1.0, 1e10) + struct.pack("<iH", 32, 120),
+          pair(0.0, -1e-20) + struct.pack("<iH", 32, 120), pair(1e20, INF) + struct.pack("<iH", 32, 120)]
+
+BYTES = [pair(1.0), pair(-0.0, -0.0), struct.pack("<QQ", 0x7FF0000000000001, 0xFFF8DEADBEEF0000),
+         pair(1.0, 1.0) + b"\x00", pair(5e-324, -5e-324) + b"\xff"]
+
+NUMERIC = [pair(0.5) + pair(2.0), pair(9e18) + pair(-9e18), pair(9.1e18, 1e2) + pair(1.4e16),
+           pair(709.782712893384) + pair(-745.1332191019411), pair(-1.0) + pair(3.0),
+           pair(0.0, 1.0) + pair(1e300, 1e300), pair(1.0, 1e308) + pair(-2.0, INF),
+           pair(1e308, 1e308) + pair(NAN, 1.0), pair(-8.0) + pair(1.0 / 3.0),
+           pair(1.0, -1e-20) + pair(-1.0, 1e-20) + pair(3.0) + pair(4.0),
+           pair(1e-310) + pair(7e-310) + pair(0.0) + pair(0.0)]
+
+
+def write(target, seeds):
+    d = os.path.join(HERE, "corpus", target)
+    os.makedirs(d, exist_ok=True)
+    for f in os.listdir(d):
+        os.remove(os.path.join(d, f))
+    for i, s in enumerate(seeds):
+        with open(os.path.join(d, "seed_%02d" % i), "wb") as fh:
+            fh.write(s)
+
+
+if __name__ == "__main__":
+    write("fuzz_parse", PARSE)
+    write("fuzz_format", FORMAT)
+    write("fuzz_bytes", BYTES)
+    write("fuzz_numeric", NUMERIC)
