@@ -21,7 +21,7 @@ import matplotlib.pyplot as plt  # noqa: E402
 CPP_FUNCS = ["add", "sub", "mul", "div", "sqrt", "exp", "log", "pow", "sin", "cos", "tan", "atan", "atan2",
              "asin", "acos", "sinh", "cosh", "tanh", "floor", "round", "fmod", "to_string", "from_string", "copy"]
 CPP_LIBS = ["dubla", "qd", "float128", "mpfr", "double"]
-CPP_LABEL = {"dubla": "dubla", "qd": "QD dd_real", "float128": "__float128", "mpfr": "MPFR 106", "double": "double"}
+CPP_LABEL = {"dubla": "dubla", "qd": "QD dd_real", "float128": "GCC __float128", "mpfr": "MPFR 106", "double": "double"}
 PEERS = ["qd", "float128", "mpfr"]  # libraries of about our precision; double is the floor
 PY_ARRAY_OPS = ["add", "sub", "mul", "div", "sin", "cos", "exp", "log"]
 PY_SCALAR_OPS = ["add", "mul", "div", "exp", "sin", "str", "parse"]
@@ -230,7 +230,7 @@ def main():
     h.append("")
     if rows:
         h.append("Functions where dubla is furthest behind the fastest library of about its precision "
-                 "(QD, __float128, MPFR), throughput:\n")
+                 "(QD, GCC __float128, MPFR), throughput:\n")
         h.append("| function | dubla ÷ fastest peer | fastest peer |\n|---|---|---|")
         for r, fn, who in rows[:5]:
             h.append(f"| {fn} | {r:.2f} | {CPP_LABEL[who]} |")

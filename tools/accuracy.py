@@ -330,7 +330,8 @@ def measure(program, seed):
             "median_digits": statistics.median(e[1] for e in errs), "worst_digits": errs[worst][1],
             "worst_arg": args[worst],
         })
-        if fn in ("exp", "log", "sin", "atan", "pow") and promised and not band and "negative" not in label:
+        if (fn in ("exp", "log", "sin", "atan", "pow") and promised and "negative" not in label
+                and "absolute" not in label and "1e-30, 1e-3]" not in label):
             xs = [a[0][0] if fn != "pow" else float(value(a[1]) * mpmath.log(abs(value(a[0])))) for a in args]
             scatter.setdefault(fn, []).append((label, xs, units))
         print(f"{fn:6s} {label:45s} median {rows[-1]['median']:.3g} worst {rows[-1]['worst']:.3g}",
@@ -359,7 +360,7 @@ def measure_text(seed, n=1000):
         return None
     F = dubla.Float128
     r = random.Random(seed + 7)
-    decimal.getcontext().prec = 1200
+    decimal.getcontext().prec = 80  # far beyond the 32 digits compared
     groups = [("fixed layout, [1e-4, 1e15)", -4, 15), ("scientific, 10^[-300, 300]", -300, 300),
               ("scientific, 10^[15, 30]", 15, 30)]
     res = []
@@ -442,14 +443,15 @@ def plot(scatter, path):
     for ax, fn in zip(axes, fns):
         for label, xs, units in scatter[fn]:
             ys = [max(u, 1e-3) for u in units]
-            xplot = xs
-            if fn in ("log", "atan") and "log-uniform" in label:
-                xplot = [math.copysign(math.log10(abs(x)), x) if x else 0.0 for x in xs]
-                label += " (x axis: sign·log10|x|)"
-            ax.scatter(xplot, ys, s=3, alpha=0.5, label=label)
+            if fn == "log":
+                xs = [math.log10(x) for x in xs]
+            elif fn == "atan":
+                xs = [math.asinh(x) for x in xs]
+            ax.scatter(xs, ys, s=3, alpha=0.5, label=label)
         ax.set_yscale("log")
         ax.set_ylabel("error, 2^-104 units")
-        ax.set_title(fn if fn != "pow" else "pow (x axis: y·ln x)", fontsize=10)
+        ax.set_title({"pow": "pow (x axis: y·ln x)", "log": "log (x axis: log10 x)",
+                      "atan": "atan (x axis: asinh x)"}.get(fn, fn), fontsize=10)
         ax.grid(alpha=0.3)
         ax.legend(fontsize=7, markerscale=3, loc="upper right")
     fig.tight_layout()
@@ -491,6 +493,12 @@ def main():
              f"{fmt_units(worst['worst'])} units ({fmt_digits(worst['worst_digits'])} digits), for "
              f"{worst['fn']} on {worst['label']}; the median errors are at most "
              f"{fmt_units(max(r['median'] for r in promised))} units.")
+    h.append("")
+    h.append("Largest worst-case errors among those domains:")
+    h.append("")
+    for r in sorted(promised, key=lambda r: -r["worst"])[:8]:
+        h.append(f"- {r['fn']} on {r['label']}: {fmt_units(r['worst'])} units "
+                 f"({fmt_digits(r['worst_digits'])} digits), median {fmt_units(r['median'])}")
     h.append("")
     h.append("![error across the domain for exp, log, sin, atan and pow](accuracy.png)")
     h.append("")
