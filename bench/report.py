@@ -169,16 +169,17 @@ def per_elem(v, n="1000000"):
 def python_tables(py):
     arr = py["arrays"]
     loops = [l for l in ("gmpy2", "mpmath") if l in arr["add"]]
-    head = ("| operation | dubla N=10^3 | dubla N=10^5 | dubla N=10^6 | NumPy N=10^6 | "
-            + " | ".join(f"{l} loop" for l in loops) + " | dubla ÷ NumPy | "
+    sizes = [("1000", "10^3"), ("100000", "10^5"), ("1000000", "10^6")]
+    head = ("| operation | " + " | ".join(f"dubla N={t} | NumPy N={t}" for _, t in sizes) + " | "
+            + " | ".join(f"{l} loop" for l in loops) + " | dubla ÷ NumPy (10^6) | "
             + " | ".join(f"{l} ÷ dubla" for l in loops) + " |")
-    lines = [head, "|---" * (6 + 2 * len(loops)) + "|"]
+    lines = [head, "|---" * (2 + 2 * len(sizes) + 2 * len(loops)) + "|"]
     for op in PY_ARRAY_OPS:
         e = arr[op]
-        d = e["dubla"]
-        lines.append(f"| {op}_arrays | {fmt_ns(d['1000'])} | {fmt_ns(d['100000'])} | {fmt_ns(d['1000000'])} | "
-                     f"{fmt_ns(e['numpy']['1000000'])} | " + " | ".join(fmt_ns(e[l]) for l in loops)
-                     + f" | {fmt_ratio(d['1000000'], e['numpy']['1000000'])} | "
+        d, npy = e["dubla"], e["numpy"]
+        lines.append(f"| {op}_arrays | " + " | ".join(f"{fmt_ns(d[n])} | {fmt_ns(npy[n])}" for n, _ in sizes)
+                     + " | " + " | ".join(fmt_ns(e[l]) for l in loops)
+                     + f" | {fmt_ratio(d['1000000'], npy['1000000'])} | "
                      + " | ".join(fmt_ratio(e[l], d['1000000']) for l in loops) + " |")
     sc = py["scalar"]
     slibs = [l for l in PY_SCALAR_LIBS if l in sc["add"]]
@@ -190,6 +191,26 @@ def python_tables(py):
         lines2.append(f"| {op} | " + " | ".join(fmt_ns(sc[op][l]) for l in slibs) + " | "
                       + " | ".join(fmt_ratio(sc[op]["dubla"], sc[op][l]) for l in others) + " |")
     return "\n".join(lines), "\n".join(lines2)
+
+
+COST_NOTES = """What sets the cost of the slower functions (the algorithm of each function is fixed; the
+implementation sets the rest):
+
+- sin, cos, tan reduce by multiples of π/2 only and evaluate both 12-term polynomials (sine and
+  cosine) on every call, about 50 double-double multiplications and additions; tan adds a division.
+- atan, atan2, asin, acos start from the binary64 arc tangent and make one Newton step that needs a
+  full sine-and-cosine evaluation; asin and acos add a square root and a division, atan of |x| > 1 a
+  reciprocal.
+- exp uses a 16-entry table and an 11-term polynomial (14 double-double multiplications); log is a
+  binary64 logarithm refined by one Halley step (one exp, one division); pow is log, multiply, exp.
+- add, sub, mul: a value lives in one SSE2 register, so each kernel operation moves the low lane out
+  and packs the result back (shuffles), and tests the leading result for overflow (a compare and a
+  branch); peers that keep the two parts in separate registers skip both.
+- to_string makes one double-double multiplication and subtraction per digit; from_string one
+  double-double division, multiplication and addition per fraction digit.
+- Python scalar operations create a new Python object through the binding layer on every call; that,
+  not the arithmetic (a few ns), sets the cost of Float128 add, mul and div.
+"""
 
 
 def main():
@@ -235,6 +256,7 @@ def main():
         for r, fn, who in rows[:5]:
             h.append(f"| {fn} | {r:.2f} | {CPP_LABEL[who]} |")
         h.append("")
+    h.append(COST_NOTES)
     h.append("## C++: throughput (ns per call)\n")
     h.append("Independent calls over a buffer of 1024 arguments drawn with a fixed seed from each "
              "function's usual domain (sqrt: 2^[-10,10]; exp: [-50,50]; log: [1e-10,1e10]; pow: base "
