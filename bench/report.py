@@ -205,7 +205,7 @@ implementation sets the rest):
   binary64 logarithm refined by one Halley step (one exp, one division); pow is log, multiply, exp.
 - add, sub, mul: a value lives in one SSE2 register, so each kernel operation moves the low lane out
   and packs the result back (shuffles), and tests the leading result for overflow (a compare and a
-  branch); peers that keep the two parts in separate registers skip both.
+  branch); a peer that keeps the two parts in separate registers needs no shuffles.
 - to_string makes one double-double multiplication and subtraction per digit; from_string one
   double-double division, multiplication and addition per fraction digit.
 - Python scalar operations create a new Python object through the binding layer on every call; that,
