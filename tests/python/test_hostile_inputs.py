@@ -46,10 +46,16 @@ HOSTILE = {
     "memoryview_rows": memoryview(ROWS),
 }
 HOSTILE["read_only"].setflags(write=False)
+# (3, 2) arrays of every numeric dtype, with values each of them holds.
+DTYPES = [np.bool_, np.int8, np.uint8, np.int16, np.uint16, np.int32, np.uint32, np.int64, np.uint64,
+          np.float16, np.float32, np.longdouble, np.complex64, np.clongdouble]
+for _dt in DTYPES:
+    HOSTILE["dtype_" + np.dtype(_dt).name] = np.array([[1, 0], [0, 1], [1, 1]], dtype=_dt)
 
 NUMBERS = {"nan", "bool", "complex", "np_float64"}  # what the implicit conversion into Complex128 takes
 ROW_LIKE = {"list_rows", "float64_rows", "object_rows", "read_only", "strided", "transposed", "reversed",
-            "unaligned", "big_endian", "memoryview_rows"}  # arrays NumPy turns into the (3, 2) rows
+            "unaligned", "big_endian", "memoryview_rows"} | {h for h in HOSTILE if h.startswith("dtype_")}
+# ROW_LIKE: what NumPy turns into the (3, 2) float64 rows.
 NOT_AN_ARRAY = {"object", "huge_int", "object_junk", "complex"}  # NumPy cannot make float64 of these
 
 F1 = Float128(1.5)
@@ -93,7 +99,7 @@ def expected(kind, callee, hostile):
     if kind == "arrays":
         if hostile in NOT_AN_ARRAY:
             return type_error
-        if hostile in ROW_LIKE or hostile == "complex_rows":
+        if hostile in ROW_LIKE or hostile == "complex_rows":  # complex: the real parts
             return ("ok", lambda r: isinstance(r, np.ndarray) and r.shape == (3, 2) and r.dtype == np.float64
                     and r.flags.c_contiguous)
         # None and "1.5" become 0-d float64 arrays, bytes a 0-d array, the
@@ -164,7 +170,7 @@ def test_hostile_argument(kind, callee, slot, call, hostile):
     outcome = expected(kind, callee, hostile)
     # Forced casting of a complex value to float64 keeps the real part, and
     # NumPy warns about the dropped imaginary part.
-    warns = kind == "arrays" and hostile == "complex_rows"
+    warns = kind == "arrays" and np.iscomplexobj(value) and isinstance(value, np.ndarray)
     with pytest.warns(np.exceptions.ComplexWarning) if warns else contextlib.nullcontext():
         if outcome[0] == "raises":
             with pytest.raises(outcome[1]) as info:
@@ -185,7 +191,8 @@ def test_array_results_are_those_of_the_float64_rows(name, hostile):
     before = np.array(value, copy=True) if not isinstance(value, memoryview) else np.array(value)
     rows = np.real(np.asarray(value)).astype(np.float64)
     f = getattr(dubla, name)
-    with pytest.warns(np.exceptions.ComplexWarning) if hostile == "complex_rows" else contextlib.nullcontext():
+    warns = isinstance(value, np.ndarray) and np.iscomplexobj(value)
+    with pytest.warns(np.exceptions.ComplexWarning) if warns else contextlib.nullcontext():
         got = f(value) if name in UNARY_ARRAYS else f(value, value)
     want = f(np.ascontiguousarray(rows)) if name in UNARY_ARRAYS else f(np.ascontiguousarray(rows), np.ascontiguousarray(rows))
     assert np.array_equal(got.view(np.uint64), want.view(np.uint64))
