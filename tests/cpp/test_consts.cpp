@@ -12,14 +12,11 @@
 #include "dubla_consts.h"
 #include "dubla_math.h"
 #include "float128.hpp"
+#include "bit_test_support.hpp"
 
 namespace {
 
-uint64_t bits(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
+using dubla_test::bits;
 
 struct RawCase {
     const char *name;

@@ -17,22 +17,14 @@
 
 #include "dubla_io.h"
 #include "float128.hpp"
+#include "bit_test_support.hpp"
 
 namespace {
 
+using dubla_test::bits;
+using dubla_test::from_bits;
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-uint64_t bits(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
-
-double from_bits(uint64_t b) {
-    double d;
-    std::memcpy(&d, &b, sizeof d);
-    return d;
-}
 
 std::string hex_pair(dubla x) {
     double hi, lo;

@@ -16,51 +16,14 @@
 #include "dubla.h"
 #include "dubla_utils.h"
 #include "float128.hpp"
+#include "bit_test_support.hpp"
 
 namespace {
 
+using namespace dubla_test;
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kMax = 1.7976931348623157e308;
-
-uint64_t bits(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
-
-double from_bits(uint64_t b) {
-    double d;
-    std::memcpy(&d, &b, sizeof d);
-    return d;
-}
-
-const double kQuietNan = from_bits(UINT64_C(0x7FF8000000000000));
-
-struct Pair {
-    double hi, lo;
-};
-
-Pair parts(dubla x) {
-    Pair p;
-    dubla_extract(x, &p.hi, &p.lo);
-    return p;
-}
-
-dubla dd(double hi, double lo = 0.0) { return dubla_from_hi_lo(hi, lo); }
-
-std::string show(Pair p) {
-    char buf[128];
-    std::snprintf(buf, sizeof buf, "(%a, %a) = (0x%016" PRIx64 ", 0x%016" PRIx64 ")", p.hi, p.lo, bits(p.hi),
-                  bits(p.lo));
-    return buf;
-}
-
-// Compares both parts bit for bit (so -0.0 != +0.0 and NaN payloads count).
-::testing::AssertionResult SameBits(dubla got, Pair want) {
-    Pair g = parts(got);
-    if (bits(g.hi) == bits(want.hi) && bits(g.lo) == bits(want.lo)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << show(g) << ", want " << show(want);
-}
 
 bool BothNan(dubla x) {
     Pair p = parts(x);
