@@ -5,6 +5,7 @@ sets it).  Values are (hi, lo) pairs of Python floats; results come back the
 same way, bit for bit.
 """
 import os
+import random
 import struct
 import subprocess
 
@@ -62,3 +63,27 @@ def evaluate_parts(function, rows):
     results = [tuple(_float(h) for h in line.split()) for line in out.stdout.splitlines()]
     assert len(results) == len(lines)
     return results
+
+
+UNIT = mpmath.mpf(2) ** -104  # one unit of the errors the tests report
+N = 1500  # random arguments per domain
+
+
+def normalised(rng, hi):
+    """hi with a random low part, renormalised so that |lo| <= ulp(hi)/2."""
+    lo = hi * rng.uniform(-1.0, 1.0) * 2.0**-53
+    s = hi + lo
+    return (s, lo - (s - hi))
+
+
+def uniform_args(seed, a, b, n=N):
+    """n seeded normalised pairs with high parts uniform in [a, b]."""
+    rng = random.Random(seed)
+    return [normalised(rng, rng.uniform(a, b)) for _ in range(n)]
+
+
+def log_uniform_args(seed, lo_exp, hi_exp, n=N, signed=False):
+    """n seeded normalised pairs of magnitude 10^u, u uniform in [lo_exp, hi_exp]."""
+    rng = random.Random(seed)
+    sign = (lambda: rng.choice((-1.0, 1.0))) if signed else (lambda: 1.0)
+    return [normalised(rng, sign() * 10.0 ** rng.uniform(lo_exp, hi_exp)) for _ in range(n)]

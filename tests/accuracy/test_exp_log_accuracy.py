@@ -36,29 +36,7 @@ import random
 import mpmath
 import pytest
 
-from dd_eval import evaluate, to_mpf
-
-UNIT = mpmath.mpf(2) ** -104
-N = 1500
-
-
-def normalised(rng, hi):
-    """hi with a random normalised low part."""
-    lo = hi * rng.uniform(-1.0, 1.0) * 2.0**-53
-    s = hi + lo
-    return (s, lo - (s - hi))
-
-
-def uniform_args(seed, a, b, n=N):
-    rng = random.Random(seed)
-    return [normalised(rng, rng.uniform(a, b)) for _ in range(n)]
-
-
-def log_uniform_args(seed, lo_exp, hi_exp, n=N, signed=False):
-    rng = random.Random(seed)
-    sign = (lambda: rng.choice((-1.0, 1.0))) if signed else (lambda: 1.0)
-    return [normalised(rng, sign() * 10.0 ** rng.uniform(lo_exp, hi_exp)) for _ in range(n)]
-
+from dd_eval import N, UNIT, evaluate, log_uniform_args, normalised, to_mpf, uniform_args
 
 def rel_units(pair, exact):
     return float(abs(to_mpf(pair) - exact) / abs(exact) / UNIT)

@@ -11,28 +11,7 @@ import random
 import mpmath
 import pytest
 
-from dd_eval import evaluate, to_mpf
-
-UNIT = mpmath.mpf(2) ** -104
-N = 1500
-
-
-def normalised(rng, hi):
-    """hi with a random normalised low part."""
-    lo = hi * rng.uniform(-1.0, 1.0) * 2.0**-53
-    s = hi + lo
-    return (s, lo - (s - hi))
-
-
-def uniform_args(seed, a, b, n=N):
-    rng = random.Random(seed)
-    return [normalised(rng, rng.uniform(a, b)) for _ in range(n)]
-
-
-def log_uniform_args(seed, lo_exp, hi_exp, n=N):
-    rng = random.Random(seed)
-    return [normalised(rng, rng.choice((-1.0, 1.0)) * 10.0 ** rng.uniform(lo_exp, hi_exp)) for _ in range(n)]
-
+from dd_eval import N, UNIT, evaluate, log_uniform_args, normalised, to_mpf, uniform_args
 
 def error_units(pair, exact):
     d = abs(to_mpf(pair) - exact)
@@ -64,7 +43,7 @@ UNARY_CASES = [
     ("sin", uniform_args(4, -1e6, 1e6), mpmath.sin, 2**22),  # 1.59e6 at 8.2e5 (|sin| just above 1/16)
     ("cos", uniform_args(5, -1e6, 1e6), mpmath.cos, 2**22),  # 1.38e6 at -9.1e5
     ("tan", uniform_args(6, -1e6, 1e6), mpmath.tan, 2**29),  # 2.14e8 at 6.6e5, near a pole
-    ("atan", log_uniform_args(7, -10, 10), mpmath.atan, 4),  # 0.491
+    ("atan", log_uniform_args(7, -10, 10, signed=True), mpmath.atan, 4),  # 0.491
     ("atan", uniform_args(8, -1e10, 1e10), mpmath.atan, 4),  # 0.258
     ("asin", uniform_args(9, -1.0, 1.0), mpmath.asin, 8),  # 1.15
     ("acos", uniform_args(10, -1.0, 1.0), mpmath.acos, 32),  # 8.78 near 1, where 1 - x^2 cancels
@@ -114,7 +93,7 @@ def test_sin_squared_plus_cos_squared():
 
 
 def test_tan_of_atan():
-    args = log_uniform_args(15, -6, 2, 1000)
+    args = log_uniform_args(15, -6, 2, 1000, signed=True)
     back = evaluate("tan", evaluate("atan", args))
     # tan magnifies an absolute error d of atan x into about d (1 + x^2).
     e = max(abs(to_mpf(r) - to_mpf(x)) / (abs(to_mpf(x)) * (1 + to_mpf(x) ** 2)) / UNIT for x, r in zip(args, back))
