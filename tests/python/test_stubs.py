@@ -109,3 +109,15 @@ def test_the_rejected_calls_fail_at_run_time():
     for line in textwrap.dedent(BAD).splitlines()[3:]:
         with pytest.raises(TypeError):
             exec(line, namespace)
+
+
+def test_installed_stub_package_is_found_without_search_path(tmp_path):
+    # An installed module ships dubla-stubs/__init__.pyi, which mypy finds in
+    # site-packages by itself (a dubla.pyi beside the extension it ignores).
+    stub_package = pathlib.Path(dubla.__file__).parent / "dubla-stubs" / "__init__.pyi"
+    if not stub_package.exists():
+        pytest.skip("module not installed from a wheel (run from a build directory)")
+    (tmp_path / "use.py").write_text("import dubla\nreveal_type(dubla.sin(dubla.pi))\n")
+    env = {k: v for k, v in os.environ.items() if k not in ("MYPYPATH", "PYTHONPATH")}
+    out = _run(["mypy", "--no-error-summary", "use.py"], env, tmp_path)
+    assert 'Revealed type is "dubla.Float128"' in out.stdout, out.stdout + out.stderr
