@@ -69,6 +69,21 @@ static inline double _dubla_quiet_nan(void) {
 /* 1 when |v| is above the largest finite binary64 (v = +-inf); 0 for NaN. */
 static inline int _dubla_is_inf_part(double v) { return fabs(v) > DUBLA_DBL_MAX_; }
 
+/* Inlining and branch hints.  The kernel operations sit in every inner loop
+   (polynomials, reductions, array loops): they are always inlined, which
+   keeps the operands of a chain of them in registers instead of passing them
+   through calls.  The rare scaling path of the exact product is kept out of
+   line so that the inlined body stays small. */
+#if defined(__GNUC__) || defined(__clang__)
+#define DUBLA_UNLIKELY_(c) __builtin_expect(!!(c), 0)
+#define DUBLA_HOT_FN_ __attribute__((always_inline, unused)) static inline
+#define DUBLA_COLD_FN_ __attribute__((noinline, cold, unused)) static
+#else
+#define DUBLA_UNLIKELY_(c) (c)
+#define DUBLA_HOT_FN_ static inline
+#define DUBLA_COLD_FN_ static inline
+#endif
+
 /* ---------------------------------------------------------------------------
  * Exact product error
  * ------------------------------------------------------------------------- */
@@ -99,6 +114,19 @@ static inline double _dubla_exact_mul_err_core(double a, double b, double p) {
     return (((ahi * bhi - p) + ahi * blo) + alo * bhi) + alo * blo;
 }
 
+/* _dubla_exact_mul_err_guarded: dubla_exact_mul_err with the scalings of the
+   splitting guard; the out-of-line path once |p|, |a| or |b| exceeds 6.7e299. */
+DUBLA_COLD_FN_ double _dubla_exact_mul_err_guarded(double a, double b, double p) {
+    if (fabs(p) > DUBLA_SPLIT_GUARD_) {
+        if (fabs(a) >= fabs(b))
+            a = a * DUBLA_TWO_M28_;
+        else
+            b = b * DUBLA_TWO_M28_;
+        return _dubla_exact_mul_err_core(a, b, p * DUBLA_TWO_M28_) * DUBLA_TWO_P28_;
+    }
+    return _dubla_exact_mul_err_core(a, b, p);
+}
+
 /*
  * dubla_exact_mul_err: the rounding error a*b - p of the binary64 product
  * p = fl(a*b).  Precondition: p is finite.  The result is exact when a*b does
@@ -113,16 +141,22 @@ static inline double _dubla_exact_mul_err_core(double a, double b, double p) {
  * core computes the exact error wherever it does not overflow, so the result
  * is bit for bit the one of the unscaled computation whenever that one is
  * finite.
+ * Inline path: when |p|, |a| and |b| are all at most 6.7e299 (or NaN) no
+ * scaling applies and the steps are those of the core without its guard;
+ * everything else goes to the guarded path above, out of line.
  */
-static inline double dubla_exact_mul_err(double a, double b, double p) {
-    if (fabs(p) > DUBLA_SPLIT_GUARD_) {
-        if (fabs(a) >= fabs(b))
-            a = a * DUBLA_TWO_M28_;
-        else
-            b = b * DUBLA_TWO_M28_;
-        return _dubla_exact_mul_err_core(a, b, p * DUBLA_TWO_M28_) * DUBLA_TWO_P28_;
-    }
-    return _dubla_exact_mul_err_core(a, b, p);
+DUBLA_HOT_FN_ double dubla_exact_mul_err(double a, double b, double p) {
+    double c, ahi, alo, bhi, blo;
+    if (DUBLA_UNLIKELY_(fabs(p) > DUBLA_SPLIT_GUARD_ || fabs(a) > DUBLA_SPLIT_GUARD_ ||
+                        fabs(b) > DUBLA_SPLIT_GUARD_))
+        return _dubla_exact_mul_err_guarded(a, b, p);
+    c = DUBLA_SPLITTER_ * a;
+    ahi = c - (c - a);
+    alo = a - ahi;
+    c = DUBLA_SPLITTER_ * b;
+    bhi = c - (c - b);
+    blo = b - bhi;
+    return (((ahi * bhi - p) + ahi * blo) + alo * bhi) + alo * blo;
 }
 
 /* ---------------------------------------------------------------------------
@@ -134,7 +168,7 @@ static inline double dubla_exact_mul_err(double a, double b, double p) {
  * other first, then a fast two-sum.  Relative error about 2^-104 for operands
  * of one sign; an overflowing leading sum gives (+-inf, +0.0).
  */
-static inline dubla dubla_add(dubla a, dubla b) {
+DUBLA_HOT_FN_ dubla dubla_add(dubla a, dubla b) {
     double ahi, alo, bhi, blo, s, v, e, t, hi, lo;
     dubla_extract(a, &ahi, &alo);
     dubla_extract(b, &bhi, &blo);
@@ -149,7 +183,7 @@ static inline dubla dubla_add(dubla a, dubla b) {
 }
 
 /* dubla_sub: a - b, bit for bit dubla_add(a, dubla_neg(b)). */
-static inline dubla dubla_sub(dubla a, dubla b) {
+DUBLA_HOT_FN_ dubla dubla_sub(dubla a, dubla b) {
     double ahi, alo, bhi, blo, s, v, e, t, hi, lo;
     dubla_extract(a, &ahi, &alo);
     dubla_extract(b, &bhi, &blo);
@@ -168,7 +202,7 @@ static inline dubla dubla_sub(dubla a, dubla b) {
  * products (alo*blo is below the precision kept).  Relative error a few units
  * of 2^-104; an overflowing leading product gives (+-inf, +0.0).
  */
-static inline dubla dubla_mul(dubla a, dubla b) {
+DUBLA_HOT_FN_ dubla dubla_mul(dubla a, dubla b) {
     double ahi, alo, bhi, blo, p, e, hi, lo;
     dubla_extract(a, &ahi, &alo);
     dubla_extract(b, &bhi, &blo);

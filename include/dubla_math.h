@@ -23,6 +23,22 @@ extern "C" {
 static inline dubla _dubla_nan(void) { return dubla_from_hi_lo(_dubla_quiet_nan(), 0.0); }
 static inline dubla _dubla_inf(void) { return dubla_from_hi_lo(HUGE_VAL, 0.0); }
 
+/*
+ * _dubla_scale2: ldexp(v, m) bit for bit for |m| <= 1075.  For m in
+ * [-1022, 1023] 2^m is a normal binary64, and v * 2^m is one correctly rounded
+ * operation on the exact product, as ldexp is (same infinities on overflow,
+ * same rounding into the subnormals, same signed zeros, same quieted NaN).
+ * Other m go to ldexp itself.
+ */
+static inline double _dubla_scale2(double v, int m) {
+    uint64_t bits;
+    double p;
+    if (DUBLA_UNLIKELY_(m < -1022 || m > 1023)) return ldexp(v, m);
+    bits = (uint64_t)(m + 1023) << 52;
+    memcpy(&p, &bits, sizeof p);
+    return v * p;
+}
+
 /* ===========================================================================
  * Exponential
  * ========================================================================= */
@@ -65,8 +81,8 @@ static inline dubla dubla_exp(dubla x) {
     }
     res = dubla_mul(_dubla_from_raw(_dubla_exp_table[i]), er);
     dubla_extract(res, &res_hi, &res_lo);
-    res_hi = ldexp(res_hi, (int)m);
-    res_lo = ldexp(res_lo, (int)m);
+    res_hi = _dubla_scale2(res_hi, (int)m);
+    res_lo = _dubla_scale2(res_lo, (int)m);
     return dubla_from_hi_lo(res_hi, res_lo);
 }
 
@@ -362,11 +378,17 @@ static inline void dubla_sincos(dubla x, dubla *s, dubla *c) {
         kq = fmod(kq + fmod(k2, 4.0), 4.0); /* exact: both terms lie in (-4, 4) */
     }
     rsq = dubla_mul(r, r);
+    /* The sine and cosine factors are two independent Horner chains of the
+       same length; stepping them together lets the processor overlap them
+       (each chain alone is one long dependency).  Every operation of each
+       chain is the same as when they run one after the other. */
     s_sin = _dubla_from_raw(_dubla_sin_coefs_n4[11]);
-    for (j = 10; j >= 0; j--) s_sin = dubla_add(_dubla_from_raw(_dubla_sin_coefs_n4[j]), dubla_mul(s_sin, rsq));
-    sin_r = dubla_mul(r, dubla_add(one, dubla_mul(rsq, s_sin)));
     s_cos = _dubla_from_raw(_dubla_cos_coefs_n4[11]);
-    for (j = 10; j >= 0; j--) s_cos = dubla_add(_dubla_from_raw(_dubla_cos_coefs_n4[j]), dubla_mul(s_cos, rsq));
+    for (j = 10; j >= 0; j--) {
+        s_sin = dubla_add(_dubla_from_raw(_dubla_sin_coefs_n4[j]), dubla_mul(s_sin, rsq));
+        s_cos = dubla_add(_dubla_from_raw(_dubla_cos_coefs_n4[j]), dubla_mul(s_cos, rsq));
+    }
+    sin_r = dubla_mul(r, dubla_add(one, dubla_mul(rsq, s_sin)));
     cos_r = dubla_add(one, dubla_mul(rsq, s_cos));
     q = isnan(kq) ? 0 : (int)kq;
     if (q < 0) q += 4;
