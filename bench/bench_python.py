@@ -164,7 +164,7 @@ def bench_scalar():
         }
     result = {}
     for op in ("add", "mul", "div", "exp", "sin", "str", "parse"):
-        result[op] = {lib: per_call_ns(spec["ops"][op], spec["g"]) for lib, spec in libs.items()}
+        result[op] = {lib: per_call_ns(peer["ops"][op], peer["g"]) for lib, peer in libs.items()}
         print(f"scalar {op}: " + ", ".join(f"{k}={v:.1f}" for k, v in result[op].items()), file=sys.stderr)
     return result
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "dubla.h"
@@ -57,6 +58,24 @@ inline ::testing::AssertionResult SameBits(dubla got, Pair want) {
 }
 
 inline ::testing::AssertionResult SameBits(dubla got, dubla want) { return SameBits(got, parts(want)); }
+
+// The two bit patterns of a value, for EXPECT_EQ tables written in hex.
+struct Bits {
+    uint64_t hi, lo;
+    bool operator==(const Bits &o) const { return hi == o.hi && lo == o.lo; }
+    bool operator!=(const Bits &o) const { return !(*this == o); }
+};
+
+inline std::ostream &operator<<(std::ostream &os, const Bits &b) {
+    return os << std::hex << "(0x" << b.hi << ", 0x" << b.lo << ")" << std::dec;
+}
+
+inline Bits bits(dubla x) {
+    Pair p = parts(x);
+    return {bits(p.hi), bits(p.lo)};
+}
+
+inline Bits bits(double hi, double lo) { return {bits(hi), bits(lo)}; }
 
 }  // namespace dubla_test
 

@@ -7,32 +7,15 @@
 #include <cstring>
 
 #include "complex128.hpp"
+#include "bit_test_support.hpp"
 
 namespace {
+
+using namespace dubla_test;
 
 using quadd::complex128;
 using quadd::float128;
 
-struct Bits {
-    uint64_t hi, lo;
-    bool operator==(const Bits &o) const { return hi == o.hi && lo == o.lo; }
-};
-
-uint64_t bits_of(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
-
-Bits bits(dubla x) {
-    double hi, lo;
-    dubla_extract(x, &hi, &lo);
-    return {bits_of(hi), bits_of(lo)};
-}
-
-std::ostream &operator<<(std::ostream &os, const Bits &b) {
-    return os << std::hex << "(0x" << b.hi << ", 0x" << b.lo << ")" << std::dec;
-}
 
 // Both parts of both components must match bit for bit.
 void expect_same(const dubla_complex &got, const dubla_complex &want, const char *why) {
@@ -116,8 +99,8 @@ TEST(Complex128, Construction) {
     EXPECT_EQ(bits(s.real().data), (Bits{0x3ff8000000000000, 0}));
     EXPECT_EQ(bits(s.imag().data), (Bits{0x8000000000000000, 0}));
     std::complex<double> back = complex128(make(1.0, two_m60, -3.0, two_m60));
-    EXPECT_EQ(bits_of(back.real()), bits_of(1.0));
-    EXPECT_EQ(bits_of(back.imag()), bits_of(-3.0));
+    EXPECT_EQ(bits(back.real()), bits(1.0));
+    EXPECT_EQ(bits(back.imag()), bits(-3.0));
 }
 
 TEST(Complex128, CompoundAssignmentMatchesBinaryOperator) {

@@ -84,7 +84,7 @@ const TextCase kTexts[] = {
     {-1.0, kNaN, "nan", "negation gives a NaN high part"},
     {-1.0, 1e10, "-0.0000000000000000000000000000000", "negated high part stays negative: integer part clamped, no \"--\""},
     {0x8p-1074, 0x3c0000p-1074, "9.9999999999999999999999999999999e-322",
-     "scaled high part 194274.9: leading digit clamped to 9"},
+     "scaled high 194274.9: leading digit clamped to 9"},
     {1e20, kInf, "9.9999999999999999999999999999999e+21", "scaled value infinite: leading digit clamped to 9"},
     {1e-300, -1e308, "0.0000000000000000000000000000000e-299", "scaled value negative: leading digit clamped to 0"},
 };

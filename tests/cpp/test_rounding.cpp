@@ -7,33 +7,11 @@
 #include <ostream>
 
 #include "float128.hpp"
+#include "bit_test_support.hpp"
 
 namespace {
 
-struct Bits {
-    uint64_t hi, lo;
-    bool operator==(const Bits &o) const { return hi == o.hi && lo == o.lo; }
-};
-
-std::ostream &operator<<(std::ostream &os, const Bits &b) {
-    return os << std::hex << "(0x" << b.hi << ", 0x" << b.lo << ")" << std::dec;
-}
-
-uint64_t bits_of(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
-
-Bits bits(dubla x) {
-    double hi, lo;
-    dubla_extract(x, &hi, &lo);
-    return {bits_of(hi), bits_of(lo)};
-}
-
-Bits pair(double hi, double lo) { return {bits_of(hi), bits_of(lo)}; }
-
-dubla dd(double hi, double lo = 0.0) { return dubla_from_hi_lo(hi, lo); }
+using namespace dubla_test;
 
 const double inf = HUGE_VAL;
 const double two53 = 9007199254740992.0;
@@ -46,24 +24,24 @@ TEST(Rounding, Table) {
         const char *why;
     };
     const Case cases[] = {
-        {2.5, 0.0, pair(2, 0), pair(3, 0), pair(2, 0), pair(3, 0), "halfway: round goes away from zero"},
-        {-2.5, 0.0, pair(-3, 0), pair(-2, 0), pair(-2, 0), pair(-3, 0), "negative halfway"},
-        {3.0, -1e-20, pair(2, 0), pair(3, -0.0), pair(2, 0), pair(3, 0),
+        {2.5, 0.0, bits(2, 0), bits(3, 0), bits(2, 0), bits(3, 0), "halfway: round goes away from zero"},
+        {-2.5, 0.0, bits(-3, 0), bits(-2, 0), bits(-2, 0), bits(-3, 0), "negative halfway"},
+        {3.0, -1e-20, bits(2, 0), bits(3, -0.0), bits(2, 0), bits(3, 0),
          "integral hi, negative lo pulls floor down; ceil keeps ceil(lo) = -0"},
-        {-3.0, 1e-20, pair(-3, 0.0), pair(-2, 0), pair(-2, 0), pair(-3, 0), "integral hi, positive lo"},
-        {two53, -0.25, pair(two53 - 1, 0), pair(two53, -0.0), pair(two53 - 1, 0), pair(two53, 0),
+        {-3.0, 1e-20, bits(-3, 0.0), bits(-2, 0), bits(-2, 0), bits(-3, 0), "integral hi, positive lo"},
+        {two53, -0.25, bits(two53 - 1, 0), bits(two53, -0.0), bits(two53 - 1, 0), bits(two53, 0),
          "2^53 - 1/4: the low part decides"},
-        {two60, -0.5, pair(two60, -1), pair(two60, -0.0), pair(two60, -1), pair(two60, 0),
+        {two60, -0.5, bits(two60, -1), bits(two60, -0.0), bits(two60, -1), bits(two60, 0),
          "an integer below the high part's ulp stays in the low part"},
-        {two60, 0.5, pair(two60, 0), pair(two60, 1), pair(two60, 0), pair(two60, 1), "same, upwards"},
-        {0.49999999999999994, 0.0, pair(0, 0), pair(1, 0), pair(0, 0), pair(0, 0),
+        {two60, 0.5, bits(two60, 0), bits(two60, 1), bits(two60, 0), bits(two60, 1), "same, upwards"},
+        {0.49999999999999994, 0.0, bits(0, 0), bits(1, 0), bits(0, 0), bits(0, 0),
          "x + 1/2 in double-double stays below 1"},
-        {0.5, -1e-30, pair(0, 0), pair(1, 0), pair(0, 0), pair(0, 0), "a tiny negative low part below one half"},
-        {-0.0, 0.0, pair(0, 0), pair(0, 0), pair(0, 0), pair(0, 0), "(-0, 0) gives +0: -0 + (+0) is +0"},
-        {-0.0, -0.0, pair(-0.0, -0.0), pair(-0.0, -0.0), pair(-0.0, -0.0), pair(0, 0),
+        {0.5, -1e-30, bits(0, 0), bits(1, 0), bits(0, 0), bits(0, 0), "a tiny negative low part below one half"},
+        {-0.0, 0.0, bits(0, 0), bits(0, 0), bits(0, 0), bits(0, 0), "(-0, 0) gives +0: -0 + (+0) is +0"},
+        {-0.0, -0.0, bits(-0.0, -0.0), bits(-0.0, -0.0), bits(-0.0, -0.0), bits(0, 0),
          "-0 survives only when both rounded parts are -0"},
-        {-0.5, 0.0, pair(-1, 0), pair(0, 0), pair(0, 0), pair(-1, 0), "ceil of -0.5 is +0"},
-        {1e300, 1e283, pair(1e300, 1e283), pair(1e300, 1e283), pair(1e300, 1e283), pair(1e300, 1e283),
+        {-0.5, 0.0, bits(-1, 0), bits(0, 0), bits(0, 0), bits(-1, 0), "ceil of -0.5 is +0"},
+        {1e300, 1e283, bits(1e300, 1e283), bits(1e300, 1e283), bits(1e300, 1e283), bits(1e300, 1e283),
          "large integers are unchanged"},
     };
     for (const Case &c : cases) {
@@ -84,7 +62,7 @@ TEST(Rounding, SpecialValues) {
         for (double v : {inf, -inf}) {
             double hi, lo;
             dubla_extract(f(dd(v)), &hi, &lo);
-            EXPECT_EQ(bits_of(hi), bits_of(v));
+            EXPECT_EQ(bits(hi), bits(v));
             EXPECT_TRUE(std::isnan(lo));
         }
         double hi, lo;
@@ -100,12 +78,12 @@ TEST(Fmod, Table) {
         const char *why;
     };
     const Case cases[] = {
-        {5, 3, pair(2, 0), "positive"},
-        {-5, 3, pair(-2, 0), "sign of the dividend"},
-        {5, -3, pair(2, 0), "sign of the divisor does not matter"},
-        {5.5, 2, pair(1.5, 0), "fractional"},
-        {1e20, 3, pair(1, 0), "the quotient needs both parts"},
-        {1, 0.1, pair(0x1.9999999999996p-4, 0),
+        {5, 3, bits(2, 0), "positive"},
+        {-5, 3, bits(-2, 0), "sign of the dividend"},
+        {5, -3, bits(2, 0), "sign of the divisor does not matter"},
+        {5.5, 2, bits(1.5, 0), "fractional"},
+        {1e20, 3, bits(1, 0), "the quotient needs both parts"},
+        {1, 0.1, bits(0x1.9999999999996p-4, 0),
          "1 / 0.1 is just below 10 with high part 10: trunc must use the low part"},
     };
     for (const Case &c : cases) EXPECT_EQ(bits(dubla_fmod(dd(c.a), dd(c.b))), c.want) << c.why;
@@ -121,11 +99,11 @@ TEST(Fmod, Table) {
 TEST(Rounding, Float128Wrappers) {
     using quadd::float128;
     const float128 x(dd(two53, -0.25));
-    EXPECT_EQ(bits(quadd::floor(x).data), pair(two53 - 1, 0));
-    EXPECT_EQ(bits(quadd::ceil(x).data), pair(two53, -0.0));
-    EXPECT_EQ(bits(quadd::trunc(x).data), pair(two53 - 1, 0));
-    EXPECT_EQ(bits(quadd::round(x).data), pair(two53, 0));
-    EXPECT_EQ(bits(quadd::fmod(float128(-5.0), float128(3.0)).data), pair(-2, 0));
+    EXPECT_EQ(bits(quadd::floor(x).data), bits(two53 - 1, 0));
+    EXPECT_EQ(bits(quadd::ceil(x).data), bits(two53, -0.0));
+    EXPECT_EQ(bits(quadd::trunc(x).data), bits(two53 - 1, 0));
+    EXPECT_EQ(bits(quadd::round(x).data), bits(two53, 0));
+    EXPECT_EQ(bits(quadd::fmod(float128(-5.0), float128(3.0)).data), bits(-2, 0));
 }
 
 }  // namespace

@@ -7,44 +7,17 @@
 #include <ostream>
 
 #include "float128.hpp"
+#include "bit_test_support.hpp"
 
 namespace {
 
-struct Bits {
-    uint64_t hi, lo;
-    bool operator==(const Bits &o) const { return hi == o.hi && lo == o.lo; }
-    bool operator!=(const Bits &o) const { return !(*this == o); }
-};
-
-std::ostream &operator<<(std::ostream &os, const Bits &b) {
-    return os << std::hex << "(0x" << b.hi << ", 0x" << b.lo << ")" << std::dec;
-}
-
-uint64_t bits_of(double d) {
-    uint64_t b;
-    std::memcpy(&b, &d, sizeof b);
-    return b;
-}
-
-double from_bits(uint64_t b) {
-    double d;
-    std::memcpy(&d, &b, sizeof d);
-    return d;
-}
-
-Bits bits(dubla x) {
-    double hi, lo;
-    dubla_extract(x, &hi, &lo);
-    return {bits_of(hi), bits_of(lo)};
-}
+using namespace dubla_test;
 
 double hi_of(dubla x) {
     double hi, lo;
     dubla_extract(x, &hi, &lo);
     return hi;
 }
-
-dubla dd(double hi, double lo = 0.0) { return dubla_from_hi_lo(hi, lo); }
 
 const double inf = HUGE_VAL;
 const double nan_d = from_bits(0x7FF8000000000000u);
@@ -128,7 +101,7 @@ TEST(SinCos, HalfwayReductionRoundsAwayFromZero) {
 // binary64 above it is first reduced by binary64 fmod with 2*hi(pi), low part dropped.
 TEST(SinCos, LargeArgumentThreshold) {
     const double limit = 9e18;
-    ASSERT_EQ(bits_of(limit), 0x43DF399B1438A100u);
+    ASSERT_EQ(bits(limit), 0x43DF399B1438A100u);
     const double above = std::nextafter(limit, inf);
     const double two_pi = 6.283185307179586;
 
