@@ -197,15 +197,19 @@ COST_NOTES = """What sets the cost of the slower functions (the algorithm of eac
 implementation sets the rest):
 
 - sin, cos, tan reduce by multiples of π/2 only and evaluate both 12-term polynomials (sine and
-  cosine) on every call, about 50 double-double multiplications and additions; tan adds a division.
+  cosine) on every call, about 50 double-double multiplications and additions; the two Horner chains
+  run side by side, so the time is about that of one chain of 12 dependent multiply-add steps plus
+  the reduction; tan adds a division.
 - atan, atan2, asin, acos start from the binary64 arc tangent and make one Newton step that needs a
   full sine-and-cosine evaluation; asin and acos add a square root and a division, atan of |x| > 1 a
   reciprocal.
 - exp uses a 16-entry table and an 11-term polynomial (14 double-double multiplications); log is a
   binary64 logarithm refined by one Halley step (one exp, one division); pow is log, multiply, exp.
-- add, sub, mul: a value lives in one SSE2 register, so each kernel operation moves the low lane out
-  and packs the result back (shuffles), and tests the leading result for overflow (a compare and a
-  branch); a peer that keeps the two parts in separate registers needs no shuffles.
+- add, sub: QD's addition has no branch, so the compiler vectorises the throughput loop over it
+  (two additions per SSE2 instruction); ours tests the leading sum for overflow (a compare and a
+  branch), which keeps every call scalar.  In a dependent chain (latency) the two are close.
+- mul, div, sqrt: the exact products by splitting (one in mul and div, two in sqrt, each behind its
+  overflow guard) and, for sqrt, a binary64 square root followed by a division set the cost.
 - to_string makes one double-double multiplication and subtraction per digit; from_string one
   double-double division, multiplication and addition per fraction digit.
 - Python scalar operations create a new Python object through the binding layer on every call; that,
