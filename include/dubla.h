@@ -127,6 +127,19 @@ DUBLA_COLD_FN_ double _dubla_exact_mul_err_guarded(double a, double b, double p)
     return _dubla_exact_mul_err_core(a, b, p);
 }
 
+/* _dubla_exact_mul_err_fast: the steps of the core without its guard, for
+   callers that know |a|, |b| and |p| are at most 6.7e299 (or NaN). */
+DUBLA_HOT_FN_ double _dubla_exact_mul_err_fast(double a, double b, double p) {
+    double c, ahi, alo, bhi, blo;
+    c = DUBLA_SPLITTER_ * a;
+    ahi = c - (c - a);
+    alo = a - ahi;
+    c = DUBLA_SPLITTER_ * b;
+    bhi = c - (c - b);
+    blo = b - bhi;
+    return (((ahi * bhi - p) + ahi * blo) + alo * bhi) + alo * blo;
+}
+
 /*
  * dubla_exact_mul_err: the rounding error a*b - p of the binary64 product
  * p = fl(a*b).  Precondition: p is finite.  The result is exact when a*b does
@@ -146,17 +159,10 @@ DUBLA_COLD_FN_ double _dubla_exact_mul_err_guarded(double a, double b, double p)
  * everything else goes to the guarded path above, out of line.
  */
 DUBLA_HOT_FN_ double dubla_exact_mul_err(double a, double b, double p) {
-    double c, ahi, alo, bhi, blo;
     if (DUBLA_UNLIKELY_(fabs(p) > DUBLA_SPLIT_GUARD_ || fabs(a) > DUBLA_SPLIT_GUARD_ ||
                         fabs(b) > DUBLA_SPLIT_GUARD_))
         return _dubla_exact_mul_err_guarded(a, b, p);
-    c = DUBLA_SPLITTER_ * a;
-    ahi = c - (c - a);
-    alo = a - ahi;
-    c = DUBLA_SPLITTER_ * b;
-    bhi = c - (c - b);
-    blo = b - bhi;
-    return (((ahi * bhi - p) + ahi * blo) + alo * bhi) + alo * blo;
+    return _dubla_exact_mul_err_fast(a, b, p);
 }
 
 /* ---------------------------------------------------------------------------
@@ -252,38 +258,69 @@ static inline dubla dubla_div(dubla a, dubla b) {
 }
 
 /*
- * dubla_sqrt: square root by one Newton correction of z = xhi / sqrt(xhi).
- * Special values: a negative value (including -inf and (0, negative lo))
- * gives (NaN, +0.0); a zero high part, +inf and NaN return x unchanged.
- * Top of the range: for xhi within a few ulps of the largest binary64, z
- * rounds to 2^512 and z*z overflows, which would make every part NaN; there
- * the same steps run on x/4 and both result parts are doubled (all exact).
- * Everywhere else scale is 1 and the result is that of the plain steps.
+ * _dubla_sqrt_top: dubla_sqrt for xhi within a few ulps of the largest
+ * binary64, where z = xhi / sqrt(xhi) rounds to 2^512 and z*z overflows
+ * (every part would be NaN): the same steps run on x/4 and both result parts
+ * are doubled (all exact).  Out of line: it is never reached in a loop.
  */
-static inline dubla dubla_sqrt(dubla x) {
-    double xhi, xlo, y, z, zlo, est, estlo, err, dy, c, hi, lo, scale = 1.0;
-    dubla_extract(x, &xhi, &xlo);
-    if (xhi < 0.0 || (xhi == 0.0 && xlo < 0.0)) return dubla_from_hi_lo(_dubla_quiet_nan(), 0.0);
-    if (xhi == 0.0) return x;
-    if (isnan(xhi) || _dubla_is_inf_part(xhi)) return x;
+DUBLA_COLD_FN_ dubla _dubla_sqrt_top(double xhi, double xlo) {
+    double y, z, zlo, est, estlo, err, dy, c, hi, lo;
+    xhi = xhi * 0.25;
+    xlo = xlo * 0.25;
     y = 1.0 / sqrt(xhi);
     z = xhi * y;
-    if (z >= DUBLA_TWO_P512_) {
-        xhi = xhi * 0.25;
-        xlo = xlo * 0.25;
-        scale = 2.0;
-        y = 1.0 / sqrt(xhi);
-        z = xhi * y;
-    }
     zlo = dubla_exact_mul_err(xhi, y, z) + xlo * y;
     est = z * z;
     estlo = dubla_exact_mul_err(z, z, est) + (2.0 * z) * zlo;
+    err = ((xhi - est) - estlo) + xlo;
+    dy = (0.5 * err) * y;
+    c = zlo + dy;
+    hi = z + c;
+    lo = c - (hi - z);
+    return dubla_from_hi_lo(hi * 2.0, lo * 2.0);
+}
+
+/* _dubla_sqrt_special: dubla_sqrt of a value whose high part is not positive
+   and finite: negative values give (NaN, +0.0), everything else (zero high
+   part with a non-negative low part, +inf, NaN) returns x unchanged. */
+DUBLA_COLD_FN_ dubla _dubla_sqrt_special(dubla x) {
+    double xhi, xlo;
+    dubla_extract(x, &xhi, &xlo);
+    if (xhi < 0.0 || (xhi == 0.0 && xlo < 0.0)) return dubla_from_hi_lo(_dubla_quiet_nan(), 0.0);
+    return x;
+}
+
+/*
+ * dubla_sqrt: square root by one Newton correction of z = xhi / sqrt(xhi).
+ * Special values: a negative value (including -inf and (0, negative lo))
+ * gives (NaN, +0.0); a zero high part, +inf and NaN return x unchanged.
+ * Top of the range: see _dubla_sqrt_top.
+ * The two exact products need only part of their overflow guard here: with
+ * 0 < xhi <= DBL_MAX, y = 1/sqrt(xhi) is below 4.6e161 and z below 2^512, so
+ * of the three magnitudes dubla_exact_mul_err tests only xhi (for xhi*y) and
+ * est (for z*z) can exceed 6.7e299; the guarded path is taken exactly when
+ * dubla_exact_mul_err would take it.
+ */
+static inline dubla dubla_sqrt(dubla x) {
+    double xhi, xlo, y, z, zerr, zlo, est, esterr, estlo, err, dy, c, hi, lo;
+    dubla_extract(x, &xhi, &xlo);
+    if (DUBLA_UNLIKELY_(!(xhi > 0.0 && xhi <= DUBLA_DBL_MAX_))) return _dubla_sqrt_special(x);
+    y = 1.0 / sqrt(xhi);
+    z = xhi * y;
+    if (DUBLA_UNLIKELY_(z >= DUBLA_TWO_P512_)) return _dubla_sqrt_top(xhi, xlo);
+    zerr = DUBLA_UNLIKELY_(xhi > DUBLA_SPLIT_GUARD_) ? _dubla_exact_mul_err_guarded(xhi, y, z)
+                                                     : _dubla_exact_mul_err_fast(xhi, y, z);
+    zlo = zerr + xlo * y;
+    est = z * z;
+    esterr = DUBLA_UNLIKELY_(est > DUBLA_SPLIT_GUARD_) ? _dubla_exact_mul_err_guarded(z, z, est)
+                                                       : _dubla_exact_mul_err_fast(z, z, est);
+    estlo = esterr + (2.0 * z) * zlo;
     err = ((xhi - est) - estlo) + xlo; /* residual x - (z + zlo)^2 to first order */
     dy = (0.5 * err) * y;
     c = zlo + dy;
     hi = z + c;
     lo = c - (hi - z);
-    return dubla_from_hi_lo(hi * scale, lo * scale);
+    return dubla_from_hi_lo(hi, lo);
 }
 
 #ifdef __cplusplus

@@ -258,6 +258,9 @@ static inline dubla dubla_floor(dubla x) {
     double hi, lo, fhi, flo, s, e;
     dubla_extract(x, &hi, &lo);
     fhi = floor(hi);
+    /* hi not an integer (finite; NaN compares false): the low part cannot
+       move the result, and the renormalisation below would give (fhi, +0.0). */
+    if (fhi < hi) return dubla_from_hi_lo(fhi, 0.0);
     flo = 0.0;
     if (fhi == hi) flo = floor(lo);
     s = fhi + flo;
@@ -270,6 +273,9 @@ static inline dubla dubla_ceil(dubla x) {
     double hi, lo, chi, clo, s, e;
     dubla_extract(x, &hi, &lo);
     chi = ceil(hi);
+    /* As in dubla_floor; chi + 0.0 turns the -0 of ceil(-0.5) into +0, as
+       the renormalisation does. */
+    if (chi > hi) return dubla_from_hi_lo(chi + 0.0, 0.0);
     clo = 0.0;
     if (chi == hi) clo = ceil(lo);
     s = chi + clo;
@@ -282,6 +288,8 @@ static inline dubla dubla_trunc(dubla x) {
     double hi, lo, thi, tlo, s, e;
     dubla_extract(x, &hi, &lo);
     thi = trunc(hi);
+    /* As in dubla_ceil: a finite non-integer hi decides alone. */
+    if (fabs(thi) < fabs(hi)) return dubla_from_hi_lo(thi + 0.0, 0.0);
     tlo = 0.0;
     if (thi == hi) {
         if (hi > 0.0)
