@@ -205,11 +205,19 @@ implementation sets the rest):
   reciprocal.
 - exp uses a 16-entry table and an 11-term polynomial (14 double-double multiplications); log is a
   binary64 logarithm refined by one Halley step (one exp, one division); pow is log, multiply, exp.
-- add, sub: QD's addition has no branch, so the compiler vectorises the throughput loop over it
-  (two additions per SSE2 instruction); ours tests the leading sum for overflow (a compare and a
-  branch), which keeps every call scalar.  In a dependent chain (latency) the two are close.
+- add, sub: QD's value is a pair of doubles and its addition has no branch, so GCC vectorises the
+  throughput loop over it (two additions per SSE2 instruction).  A dubla is itself an SSE2 vector,
+  and GCC's loop vectoriser does not split loads of vector-typed elements across iterations, so
+  every call stays scalar whether or not the overflow test of the leading sum is a branch (a
+  branch-free select of the overflow result was measured slower: more instructions, no
+  vectorisation).  In a dependent chain (latency) the two are close.
 - mul, div, sqrt: the exact products by splitting (one in mul and div, two in sqrt, each behind its
-  overflow guard) and, for sqrt, a binary64 square root followed by a division set the cost.
+  overflow guard; sqrt tests only the one magnitude per product that can reach the guard) and, for
+  sqrt, a binary64 square root followed by a division set the cost.
+- floor and round: without SSE4.1 flags GCC inlines binary64 floor and ceil as a conversion to a
+  64-bit integer and back plus a correction, behind a test of |x| < 2^52; a non-integer high part
+  needs one of them and returns at once, an integer one a second on the low part and a fast
+  two-sum; round adds a double-double addition of 1/2 and a sign test.
 - to_string makes one double-double multiplication and subtraction per digit; from_string one
   double-double division, multiplication and addition per fraction digit.
 - Python scalar operations create a new Python object through the binding layer on every call; that,
