@@ -88,6 +88,19 @@ static inline int _dubla_is_inf_part(double v) { return fabs(v) > DUBLA_DBL_MAX_
  * Exact product error
  * ------------------------------------------------------------------------- */
 
+/* _dubla_exact_mul_err_fast: Dekker's splitting steps without the guard, for
+   callers that know |a|, |b| and |p| are at most 6.7e299 (or NaN). */
+DUBLA_HOT_FN_ double _dubla_exact_mul_err_fast(double a, double b, double p) {
+    double c, ahi, alo, bhi, blo;
+    c = DUBLA_SPLITTER_ * a;
+    ahi = c - (c - a);
+    alo = a - ahi;
+    c = DUBLA_SPLITTER_ * b;
+    bhi = c - (c - b);
+    blo = b - bhi;
+    return (((ahi * bhi - p) + ahi * blo) + alo * bhi) + alo * blo;
+}
+
 /*
  * _dubla_exact_mul_err_core: Dekker's product error with Veltkamp splitting,
  * the rounding error a*b - p of p = fl(a*b).  Exact when no step overflows
@@ -97,7 +110,6 @@ static inline int _dubla_is_inf_part(double v) { return fabs(v) > DUBLA_DBL_MAX_
  * small enough that scaling it up cannot overflow.
  */
 static inline double _dubla_exact_mul_err_core(double a, double b, double p) {
-    double c, ahi, alo, bhi, blo;
     if (fabs(a) > DUBLA_SPLIT_GUARD_) {
         a = a * DUBLA_TWO_M28_;
         b = b * DUBLA_TWO_P28_;
@@ -105,13 +117,7 @@ static inline double _dubla_exact_mul_err_core(double a, double b, double p) {
         b = b * DUBLA_TWO_M28_;
         a = a * DUBLA_TWO_P28_;
     }
-    c = DUBLA_SPLITTER_ * a;
-    ahi = c - (c - a);
-    alo = a - ahi;
-    c = DUBLA_SPLITTER_ * b;
-    bhi = c - (c - b);
-    blo = b - bhi;
-    return (((ahi * bhi - p) + ahi * blo) + alo * bhi) + alo * blo;
+    return _dubla_exact_mul_err_fast(a, b, p);
 }
 
 /* _dubla_exact_mul_err_guarded: dubla_exact_mul_err with the scalings of the
@@ -125,19 +131,6 @@ DUBLA_COLD_FN_ double _dubla_exact_mul_err_guarded(double a, double b, double p)
         return _dubla_exact_mul_err_core(a, b, p * DUBLA_TWO_M28_) * DUBLA_TWO_P28_;
     }
     return _dubla_exact_mul_err_core(a, b, p);
-}
-
-/* _dubla_exact_mul_err_fast: the steps of the core without its guard, for
-   callers that know |a|, |b| and |p| are at most 6.7e299 (or NaN). */
-DUBLA_HOT_FN_ double _dubla_exact_mul_err_fast(double a, double b, double p) {
-    double c, ahi, alo, bhi, blo;
-    c = DUBLA_SPLITTER_ * a;
-    ahi = c - (c - a);
-    alo = a - ahi;
-    c = DUBLA_SPLITTER_ * b;
-    bhi = c - (c - b);
-    blo = b - bhi;
-    return (((ahi * bhi - p) + ahi * blo) + alo * bhi) + alo * blo;
 }
 
 /*
