@@ -11,21 +11,23 @@
 #include "complex128.hpp"
 #include "float128.hpp"
 #include "dubla_arrays.hpp"
+#include "dubla_scalars.hpp"
 
 namespace py = pybind11;
 using quadd::float128;
 
-PYBIND11_MODULE(dubla, m) {
+// The entry point refuses sub-interpreters (dubla_scalars.hpp).
+DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     m.doc() = "dubla: 128-bit double-double arithmetic module";
 
     // ---- Float128 ---------------------------------------------------------
     py::class_<float128>(m, "Float128")
         .def(py::init<>())
-        .def(py::init<double>())
+        .def(py::init<dubla_py::real_number>())
         // From text: str (UTF-8), bytes or bytearray, read up to the first NUL.
         .def(py::init([](const std::string &text) { return float128(dubla_from_string(text.c_str())); }))
-        .def("to_string", &float128::to_string)
-        .def("__str__", &float128::to_string)
+        .def("to_string", dubla_py::by_ref(&float128::to_string))
+        .def("__str__", dubla_py::by_ref(&float128::to_string))
         .def("__repr__", [](const float128 &x) { return "Float128('" + x.to_string() + "')"; })
         .def(py::self + py::self)
         .def(py::self - py::self)
@@ -49,14 +51,14 @@ PYBIND11_MODULE(dubla, m) {
     // which lets a Python complex be given wherever a Complex128 is expected.
     py::class_<quadd::complex128>(m, "Complex128")
         .def(py::init<>())
-        .def(py::init<double, double>(), py::arg("real"), py::arg("imag") = 0.0)
+        .def(py::init<dubla_py::real_number, dubla_py::real_number>(), py::arg("real"), py::arg("imag") = 0.0)
         .def(py::init<float128, float128>(), py::arg("real"), py::arg("imag") = float128(0.0))
         .def(py::init<const std::complex<double> &>(), py::arg("z"))
-        .def("real", &quadd::complex128::real)
-        .def("imag", &quadd::complex128::imag)
-        .def("to_string", &quadd::complex128::to_string)
-        .def("__str__", &quadd::complex128::to_string)
-        .def("__repr__", &quadd::complex128::to_string)
+        .def("real", dubla_py::by_ref(&quadd::complex128::real))
+        .def("imag", dubla_py::by_ref(&quadd::complex128::imag))
+        .def("to_string", dubla_py::by_ref(&quadd::complex128::to_string))
+        .def("__str__", dubla_py::by_ref(&quadd::complex128::to_string))
+        .def("__repr__", dubla_py::by_ref(&quadd::complex128::to_string))
         .def(py::self + py::self)
         .def(py::self - py::self)
         .def(py::self * py::self)
@@ -146,4 +148,7 @@ PYBIND11_MODULE(dubla, m) {
     m.def("log_arrays", [](rows_array a) {
         return dubla_py::map_rows(a, [](dubla x) { return dubla_log(x); });
     }, "element-wise log of (N, 2) arrays");
+
+    // ---- additions: exact parts, pickling, fast operators and functions ----
+    dubla_py::register_scalars(m);
 }

@@ -1,0 +1,845 @@
+// dubla_scalars.hpp - fast operator slots and the safety net of the scalar classes.
+//
+// Float128 and Complex128 are ordinary pybind11 classes: their constructors,
+// methods and operator methods are registered in dubla_python.cpp, and those
+// registrations define what every call means.  This header adds, after the
+// registrations, a shorter road for the common case and closes the holes of
+// the binding layer:
+//
+// * Fast type slots.  pybind11 reaches `a + b` through the generic slot of
+//   the type (look up `__add__`, run overload resolution, cast the operands,
+//   create the result through its cast machinery): about 400 ns for an
+//   addition of a few ns.  `install_*_slots` puts C functions into the type's
+//   number and comparison slots.  When both operands are of exactly the bound
+//   type they read the two values in place, compute, and build the result
+//   object directly (from a small free list of dead results when one is at
+//   hand).  Every other case calls the registered operator method itself,
+//   so NotImplemented, the identity fallback of == and !=, the implicit
+//   conversion into Complex128 and subclasses behave exactly as before.
+//   Subclasses get CPython's generic slots, which call the same methods.
+// * Fast module functions.  The module-level functions on one or two exact
+//   Float128 (or Complex128) arguments are answered by a METH_FASTCALL
+//   function that calls the C++ function directly; any other call is
+//   forwarded to the registered pybind11 function unchanged.
+// * Exact parts, pickling and copying: parts(), Float128.from_parts(),
+//   __reduce_ex__ / __setstate__ over the 16-byte form of each part.
+// * No uninitialised value: an object made by __new__ alone holds zero.
+// * No abort through pybind11's shared base class (`type(x).__base__()`,
+//   its subclasses, its __new__): TypeError instead.
+// * No deadlock in a sub-interpreter: the module refuses to load there
+//   (ImportError) before pybind11 touches the interpreter lock.
+// * Numbers with an imaginary part keep it on their way into Complex128.
+//
+// The slots rely on pybind11's instance layout (pybind11/detail/common.h,
+// `instance`): a bound class with the default holder and no Python-side
+// multiple inheritance has the simple layout, whose first pointer is the
+// value.  install_* checks that layout once and leaves the slots alone
+// otherwise.
+#ifndef DUBLA_PYTHON_SCALARS_HPP
+#define DUBLA_PYTHON_SCALARS_HPP
+
+#include <pybind11/complex.h>
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "complex128.hpp"
+#include "dubla_io.h"
+#include "float128.hpp"
+
+// The module's entry point: pybind11's multi-phase PyInit (version check,
+// module definition with its execution slot), preceded by a check that the
+// calling interpreter is the main one.  pybind11 takes the interpreter lock
+// with PyGILState_Ensure while it sets up, which deadlocks in a legacy
+// sub-interpreter before Python 3.12; and the fast slots keep per-process
+// state.  So a sub-interpreter gets ImportError at once.  From Python 3.12
+// the module definition also declares that it does not support several
+// interpreters.  Used exactly like PYBIND11_MODULE(name, variable).
+#define DUBLA_SINGLE_INTERPRETER_MODULE(name, variable)                                        \
+    static int PYBIND11_CONCAT(pybind11_exec_, name)(PyObject *);                              \
+    PYBIND11_PLUGIN_IMPL(name) {                                                               \
+        PYBIND11_CHECK_PYTHON_VERSION                                                          \
+        if (PyInterpreterState_Get() != PyInterpreterState_Main()) {                           \
+            PyErr_SetString(PyExc_ImportError,                                                 \
+                            PYBIND11_TOSTRING(name) " cannot be loaded in a sub-interpreter"); \
+            return nullptr;                                                                    \
+        }                                                                                      \
+        try {                                                                                  \
+            pybind11::detail::ensure_internals();                                              \
+            static ::pybind11::detail::slots_array mod_def_slots                               \
+                = ::pybind11::detail::init_slots(&PYBIND11_CONCAT(pybind11_exec_, name),       \
+                                                 pybind11::multiple_interpreters::not_supported()); \
+            static PyModuleDef def{PyModuleDef_HEAD_INIT, PYBIND11_TOSTRING(name), nullptr, 0,   \
+                                   nullptr, mod_def_slots.data(), nullptr, nullptr, nullptr};  \
+            return PyModuleDef_Init(&def);                                                     \
+        }                                                                                      \
+        PYBIND11_CATCH_INIT_EXCEPTIONS                                                         \
+        return nullptr;                                                                        \
+    }                                                                                          \
+    PYBIND11_MODULE_EXEC(name, variable)
+
+namespace dubla_py {
+
+namespace py = pybind11;
+
+// ---------------------------------------------------------------------------
+// Argument conversion that does not lose anything.
+// ---------------------------------------------------------------------------
+
+// After a failed conversion: a MemoryError or an exception that is not an
+// Exception (KeyboardInterrupt, SystemExit) is re-raised as it is instead of
+// being turned into "incompatible function arguments"; anything else is
+// cleared, as pybind11 does.
+inline void reraise_if_fatal() {
+    if (!PyErr_Occurred()) return;
+    if (PyErr_ExceptionMatches(PyExc_MemoryError) || !PyErr_ExceptionMatches(PyExc_Exception))
+        throw py::error_already_set();
+    PyErr_Clear();
+}
+
+// True for an object whose type has __complex__ but that is no Python float
+// or int (np.complex64, np.clongdouble, user classes): read as a double it
+// would lose its imaginary part.  A NumPy object (anything with a dtype) of a
+// real dtype has __complex__ too (ndarray defines it for every dtype) and
+// does not count.
+inline bool is_complex_like(PyObject *o) {
+    if (PyFloat_Check(o) || PyLong_Check(o) || PyComplex_Check(o)) return false;
+    static PyObject *name = PyUnicode_InternFromString("__complex__");
+    if (!name || !_PyType_Lookup(Py_TYPE(o), name)) return false;
+    PyObject *dtype = PyObject_GetAttrString(o, "dtype");
+    if (!dtype) {
+        PyErr_Clear();
+        return true;
+    }
+    PyObject *kind = PyObject_GetAttrString(dtype, "kind");
+    Py_DECREF(dtype);
+    if (!kind) {
+        PyErr_Clear();
+        return true;
+    }
+    const bool complex_kind = PyUnicode_Check(kind) && PyUnicode_CompareWithASCIIString(kind, "c") == 0;
+    Py_DECREF(kind);
+    return complex_kind;
+}
+
+// A binary64 argument read like pybind11's `double`, except that an object
+// with an imaginary part (see is_complex_like) does not match, and a
+// MemoryError or KeyboardInterrupt raised by its __float__ propagates.
+struct real_number {
+    double value = 0.0;
+    operator double() const { return value; }
+};
+
+// The exact Python type of a scalar class (Float128, Complex128): the class
+// object registered for `T`, for code that adds to the classes later.
+template <class T>
+py::type class_object() {
+    return py::type::of<T>();
+}
+
+}  // namespace dubla_py
+
+namespace pybind11 {
+namespace detail {
+
+template <>
+struct type_caster<dubla_py::real_number> {
+    // Same name as pybind11's `double`, so generated signatures do not change.
+    PYBIND11_TYPE_CASTER(dubla_py::real_number, make_caster<double>::name);
+
+    // pybind11's floating-point load, step for step, with the two changes.
+    bool load(handle src, bool convert) {
+        if (!src) return false;
+        PyObject *o = src.ptr();
+        if (!(convert || PyFloat_Check(o) || PyLong_Check(o))) return false;
+        if (convert && dubla_py::is_complex_like(o)) return false;
+        const double d = PyFloat_AsDouble(o);
+        if (d == -1.0 && PyErr_Occurred()) {
+            dubla_py::reraise_if_fatal();
+            if (convert && PyNumber_Check(o)) {
+                object tmp = reinterpret_steal<object>(PyNumber_Float(o));
+                if (!tmp) {
+                    dubla_py::reraise_if_fatal();
+                    return false;
+                }
+                return load(tmp, false);
+            }
+            return false;
+        }
+        value.value = d;
+        return true;
+    }
+    static handle cast(dubla_py::real_number v, return_value_policy, handle) {
+        return PyFloat_FromDouble(v.value);
+    }
+};
+
+}  // namespace detail
+}  // namespace pybind11
+
+namespace dubla_py {
+
+// Marker type of the second implicit conversion into Complex128: any object
+// whose type has __complex__ (see is_complex_like).
+struct complex_like {};
+
+}  // namespace dubla_py
+
+namespace pybind11 {
+namespace detail {
+
+template <>
+struct type_caster<dubla_py::complex_like> {
+    PYBIND11_TYPE_CASTER(dubla_py::complex_like, const_name("complex"));
+    bool load(handle src, bool) { return src && dubla_py::is_complex_like(src.ptr()); }
+    static handle cast(dubla_py::complex_like, return_value_policy, handle) { return none().release(); }
+};
+
+}  // namespace detail
+}  // namespace pybind11
+
+namespace dubla_py {
+
+// A method bound to a const member function, taking `self` by reference:
+// pybind11 hands a member-function pointer binding a null `this` for None.
+template <class C, class R>
+auto by_ref(R (C::*f)() const) {
+    return [f](const C &self) { return (self.*f)(); };
+}
+
+namespace scalars {
+
+namespace detail = py::detail;
+
+// ---------------------------------------------------------------------------
+// Per-class state.  The module refuses sub-interpreters and the interpreter
+// lock guards every access, so plain statics suffice.
+// ---------------------------------------------------------------------------
+
+// Dead results kept for reuse.  A free-listed object is a complete, registered
+// instance (value, holder, registration) whose reference count was put back
+// to 1 by its own deallocation; reusing it costs a 16- or 32-byte copy.
+#if !defined(Py_REF_DEBUG) && !defined(Py_TRACE_REFS) && !defined(Py_GIL_DISABLED)
+#define DUBLA_PY_FREE_LIST 1
+#endif
+constexpr int free_list_size = 64;
+
+enum binary_op { op_add, op_sub, op_mul, op_div, n_binary_ops };
+enum fallback_slot {
+    fb_add, fb_sub, fb_mul, fb_div,       // binary
+    fb_iadd, fb_isub, fb_imul, fb_idiv,   // in place
+    fb_lt, fb_le, fb_eq, fb_ne, fb_gt, fb_ge,  // comparison, in Py_LT.. order
+    fb_neg,
+    n_fallbacks
+};
+inline const char *const fallback_names[n_fallbacks] = {
+    "__add__", "__sub__", "__mul__", "__truediv__",
+    "__iadd__", "__isub__", "__imul__", "__itruediv__",
+    "__lt__", "__le__", "__eq__", "__ne__", "__gt__", "__ge__",
+    "__neg__"};
+
+struct class_state {
+    PyTypeObject *type = nullptr;
+    detail::type_info *tinfo = nullptr;
+    destructor base_dealloc = nullptr;
+    PyObject *fallback[n_fallbacks] = {};  // the registered methods (functions), owned
+    PyObject *free_list[free_list_size] = {};
+    int n_free = 0;
+    bool pooling = false;
+};
+
+template <class T>
+class_state &state() {
+    static class_state s;
+    return s;
+}
+
+// The value of an instance of exactly the bound type, or nullptr when it has
+// none yet (made by __new__ alone).
+template <class T>
+inline T *value_of(PyObject *o) {
+    auto *inst = reinterpret_cast<detail::instance *>(o);
+    return inst->simple_layout ? static_cast<T *>(inst->simple_value_holder[0]) : nullptr;
+}
+
+// A new object of exactly the bound type holding v, or nullptr with an error.
+template <class T>
+PyObject *wrap(const T &v) noexcept {
+    class_state &s = state<T>();
+#ifdef DUBLA_PY_FREE_LIST
+    if (s.n_free > 0) {
+        PyObject *o = s.free_list[--s.n_free];
+        *value_of<T>(o) = v;
+        return o;
+    }
+#endif
+    PyObject *o = s.type->tp_alloc(s.type, 0);
+    if (!o) return nullptr;
+    try {
+        auto *inst = reinterpret_cast<detail::instance *>(o);
+        inst->allocate_layout();  // owned, simple layout, nothing constructed
+        inst->simple_value_holder[0] = new T(v);
+        s.tinfo->init_instance(inst, nullptr);  // registers it and builds the holder
+        return o;
+    } catch (const std::bad_alloc &) {
+        Py_DECREF(o);
+        PyErr_NoMemory();
+    } catch (...) {
+        Py_DECREF(o);
+        PyErr_SetString(PyExc_SystemError, "dubla: could not create a result object");
+    }
+    return nullptr;
+}
+
+inline PyObject *py_bool(bool b) {
+    PyObject *r = b ? Py_True : Py_False;
+    Py_INCREF(r);
+    return r;
+}
+
+// The registered operator method, called as the generic slot would call it.
+inline PyObject *call_fallback(const class_state &s, int which, PyObject *a, PyObject *b) {
+    PyObject *args[2] = {a, b};
+    return PyObject_Vectorcall(s.fallback[which], args, b ? 2 : 1, nullptr);
+}
+
+// Deallocation of the bound type: results of exactly the bound type in a
+// plain state go to the free list; everything else to pybind11.
+template <class T>
+void pooled_dealloc(PyObject *o) {
+    class_state &s = state<T>();
+#ifdef DUBLA_PY_FREE_LIST
+    auto *inst = reinterpret_cast<detail::instance *>(o);
+    if (Py_TYPE(o) == s.type && s.pooling && s.n_free < free_list_size && inst->simple_layout &&
+        inst->owned && inst->simple_holder_constructed && inst->simple_instance_registered &&
+        !inst->has_patients && !inst->weakrefs && inst->simple_value_holder[0]) {
+        Py_SET_REFCNT(o, 1);
+        s.free_list[s.n_free++] = o;
+        return;
+    }
+#endif
+    s.base_dealloc(o);
+}
+
+template <class T>
+void drain_free_list() {
+    class_state &s = state<T>();
+    s.pooling = false;
+    while (s.n_free > 0) Py_DECREF(s.free_list[--s.n_free]);
+}
+
+// ---------------------------------------------------------------------------
+// The slots.  Only the exact bound type carries them; a subclass has
+// CPython's generic slots, which call the registered methods.  So when a slot
+// runs, either its first operand is of the bound type or it is the reflected
+// call of a binary operator (the first operand being something else), for
+// which the registered methods, having no reflected forms, give
+// NotImplemented.
+// ---------------------------------------------------------------------------
+
+template <class T, int OP>
+inline T apply(const T &a, const T &b) {
+    if constexpr (OP == op_add) return a + b;
+    else if constexpr (OP == op_sub) return a - b;
+    else if constexpr (OP == op_mul) return a * b;
+    else return a / b;
+}
+
+template <class T, int OP>
+inline void apply_in_place(T &a, const T &b) {
+    if constexpr (OP == op_add) a += b;
+    else if constexpr (OP == op_sub) a -= b;
+    else if constexpr (OP == op_mul) a *= b;
+    else a /= b;
+}
+
+template <class T, int OP>
+PyObject *nb_binary(PyObject *a, PyObject *b) {
+    const class_state &s = state<T>();
+    if (Py_TYPE(a) != s.type) Py_RETURN_NOTIMPLEMENTED;
+    if (Py_TYPE(b) == s.type) {
+        const T *x = value_of<T>(a), *y = value_of<T>(b);
+        if (x && y) return wrap<T>(apply<T, OP>(*x, *y));
+    }
+    return call_fallback(s, fb_add + OP, a, b);
+}
+
+template <class T, int OP>
+PyObject *nb_in_place(PyObject *a, PyObject *b) {
+    const class_state &s = state<T>();
+    if (Py_TYPE(a) != s.type) Py_RETURN_NOTIMPLEMENTED;
+    if (Py_TYPE(b) == s.type) {
+        T *x = value_of<T>(a);
+        const T *y = value_of<T>(b);
+        if (x && y) {
+            apply_in_place<T, OP>(*x, *y);
+            Py_INCREF(a);
+            return a;
+        }
+    }
+    return call_fallback(s, fb_iadd + OP, a, b);
+}
+
+inline PyObject *float128_richcompare(PyObject *a, PyObject *b, int op) {
+    using quadd::float128;
+    const class_state &s = state<float128>();
+    if (Py_TYPE(a) != s.type) Py_RETURN_NOTIMPLEMENTED;
+    if (Py_TYPE(b) == s.type) {
+        const float128 *x = value_of<float128>(a), *y = value_of<float128>(b);
+        if (x && y) {
+            switch (op) {
+                case Py_LT: return py_bool(*x < *y);
+                case Py_LE: return py_bool(*x <= *y);
+                case Py_EQ: return py_bool(*x == *y);
+                case Py_NE: return py_bool(*x != *y);
+                case Py_GT: return py_bool(*x > *y);
+                case Py_GE: return py_bool(*x >= *y);
+                default: break;
+            }
+        }
+    }
+    if (op < Py_LT || op > Py_GE) Py_RETURN_NOTIMPLEMENTED;
+    return call_fallback(s, fb_lt + op, a, b);
+}
+
+inline PyObject *float128_negative(PyObject *a) {
+    using quadd::float128;
+    const class_state &s = state<float128>();
+    if (Py_TYPE(a) == s.type) {
+        if (const float128 *x = value_of<float128>(a)) return wrap<float128>(-*x);
+    }
+    return call_fallback(s, fb_neg, a, nullptr);
+}
+
+// pybind11 allocates the value of an object made by __new__ alone when a
+// method first reads it; with this allocator that value is zero.
+inline void *zeroed_new(std::size_t size) {
+    void *p = ::operator new(size);
+    std::memset(p, 0, size);
+    return p;
+}
+
+// Prepares the state of `T`'s class and installs the deallocation hook and
+// the zeroing allocator; returns false (and installs nothing) if the class
+// does not have the layout the slots rely on.
+template <class T>
+bool prepare(class_state &s) {
+    s.tinfo = detail::get_type_info(typeid(T));
+    if (!s.tinfo || s.tinfo->holder_size_in_ptrs > detail::instance_simple_holder_in_ptrs() ||
+        !s.tinfo->simple_type || s.tinfo->type_size != sizeof(T))
+        return false;
+    s.type = s.tinfo->type;
+    for (int i = 0; i < n_fallbacks; ++i) {
+        PyObject *descr = PyDict_GetItemString(s.type->tp_dict, fallback_names[i]);  // borrowed
+        if (!descr) continue;
+        PyObject *fn = PyInstanceMethod_Check(descr) ? PyInstanceMethod_GET_FUNCTION(descr) : descr;
+        Py_INCREF(fn);
+        s.fallback[i] = fn;
+    }
+    s.tinfo->operator_new = &zeroed_new;
+    s.base_dealloc = s.type->tp_dealloc;
+    s.type->tp_dealloc = &pooled_dealloc<T>;
+    s.pooling = true;
+    return true;
+}
+
+inline bool has_all(const class_state &s, int first, int last) {
+    for (int i = first; i <= last; ++i)
+        if (!s.fallback[i]) return false;
+    return true;
+}
+
+// Float128: + - * /, their in-place forms, the six comparisons, negation.
+inline void install_float128_slots() {
+    using quadd::float128;
+    class_state &s = state<float128>();
+    if (!prepare<float128>(s) || !has_all(s, fb_add, fb_neg)) return;
+    PyNumberMethods *nb = s.type->tp_as_number;
+    nb->nb_add = &nb_binary<float128, op_add>;
+    nb->nb_subtract = &nb_binary<float128, op_sub>;
+    nb->nb_multiply = &nb_binary<float128, op_mul>;
+    nb->nb_true_divide = &nb_binary<float128, op_div>;
+    nb->nb_inplace_add = &nb_in_place<float128, op_add>;
+    nb->nb_inplace_subtract = &nb_in_place<float128, op_sub>;
+    nb->nb_inplace_multiply = &nb_in_place<float128, op_mul>;
+    nb->nb_inplace_true_divide = &nb_in_place<float128, op_div>;
+    nb->nb_negative = &float128_negative;
+    s.type->tp_richcompare = &float128_richcompare;
+    PyType_Modified(s.type);
+}
+
+// Complex128: + - * / and their in-place forms (no comparisons: identity).
+inline void install_complex128_slots() {
+    using quadd::complex128;
+    class_state &s = state<complex128>();
+    if (!prepare<complex128>(s) || !has_all(s, fb_add, fb_idiv)) return;
+    PyNumberMethods *nb = s.type->tp_as_number;
+    nb->nb_add = &nb_binary<complex128, op_add>;
+    nb->nb_subtract = &nb_binary<complex128, op_sub>;
+    nb->nb_multiply = &nb_binary<complex128, op_mul>;
+    nb->nb_true_divide = &nb_binary<complex128, op_div>;
+    nb->nb_inplace_add = &nb_in_place<complex128, op_add>;
+    nb->nb_inplace_subtract = &nb_in_place<complex128, op_sub>;
+    nb->nb_inplace_multiply = &nb_in_place<complex128, op_mul>;
+    nb->nb_inplace_true_divide = &nb_in_place<complex128, op_div>;
+    PyType_Modified(s.type);
+}
+
+// ---------------------------------------------------------------------------
+// Module functions.  Each fast function serves the calls it can answer at
+// once (positional arguments of exactly the bound types) and forwards every
+// other call, unchanged, to the pybind11 function it replaces.
+// ---------------------------------------------------------------------------
+
+using quadd::complex128;
+using quadd::float128;
+using real_fn = float128 (*)(float128);
+using real_fn2 = float128 (*)(float128, float128);
+using real_pred = bool (*)(float128);
+using complex_fn = complex128 (*)(const complex128 &);
+using modulus_fn = float128 (*)(const complex128 &);
+
+struct fast_function {
+    const char *name;
+    real_fn real = nullptr;
+    real_fn2 real2 = nullptr;
+    real_pred pred = nullptr;
+    complex_fn cplx = nullptr;
+    modulus_fn modulus = nullptr;
+    PyObject *original = nullptr;  // the pybind11 function, owned
+    std::string doc;
+    PyMethodDef def{};
+};
+
+inline const float128 *as_float128(PyObject *o) {
+    const class_state &s = state<float128>();
+    return Py_TYPE(o) == s.type && s.type ? value_of<float128>(o) : nullptr;
+}
+inline const complex128 *as_complex128(PyObject *o) {
+    const class_state &s = state<complex128>();
+    return Py_TYPE(o) == s.type && s.type ? value_of<complex128>(o) : nullptr;
+}
+
+template <int I>
+fast_function &fast_entry();
+
+template <int I>
+PyObject *fast_call(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
+    fast_function &f = fast_entry<I>();
+    if (!kwnames || PyTuple_GET_SIZE(kwnames) == 0) {
+        if (nargs == 1) {
+            if (const float128 *x = as_float128(args[0])) {
+                if (f.real) return wrap<float128>(f.real(*x));
+                if (f.pred) return py_bool(f.pred(*x));
+            } else if (const complex128 *z = as_complex128(args[0])) {
+                if (f.cplx) return wrap<complex128>(f.cplx(*z));
+                if (f.modulus) return wrap<float128>(f.modulus(*z));
+            }
+        } else if (nargs == 2 && f.real2) {
+            const float128 *x = as_float128(args[0]);
+            const float128 *y = as_float128(args[1]);
+            if (x && y) return wrap<float128>(f.real2(*x, *y));
+        }
+    }
+    return PyObject_Vectorcall(f.original, args, nargs, kwnames);
+}
+
+// The table: one entry per module function name with a Float128 or
+// Complex128 argument.
+constexpr int n_fast_functions = 23;
+inline fast_function *fast_table() {
+    static fast_function table[n_fast_functions] = {
+        {"exp", &quadd::exp}, {"log", &quadd::log}, {"pow", nullptr, &quadd::pow},
+        {"sin", &quadd::sin, nullptr, nullptr, &quadd::sin},
+        {"cos", &quadd::cos, nullptr, nullptr, &quadd::cos},
+        {"tan", &quadd::tan, nullptr, nullptr, &quadd::tan},
+        {"sinh", &quadd::sinh, nullptr, nullptr, &quadd::sinh},
+        {"cosh", &quadd::cosh, nullptr, nullptr, &quadd::cosh},
+        {"tanh", &quadd::tanh, nullptr, nullptr, &quadd::tanh},
+        {"sqrt", &quadd::sqrt},
+        {"abs", &quadd::abs, nullptr, nullptr, nullptr, &quadd::abs},
+        {"floor", &quadd::floor}, {"ceil", &quadd::ceil}, {"trunc", &quadd::trunc},
+        {"round", &quadd::round}, {"fmod", nullptr, &quadd::fmod}, {"atan", &quadd::atan},
+        {"atan2", nullptr, &quadd::atan2}, {"asin", &quadd::asin}, {"acos", &quadd::acos},
+        {"isnan", nullptr, nullptr, &quadd::isnan}, {"isinf", nullptr, nullptr, &quadd::isinf},
+        {"abs_sqr", nullptr, nullptr, nullptr, nullptr, &quadd::abs_sqr},
+    };
+    return table;
+}
+
+template <int I>
+fast_function &fast_entry() {
+    return fast_table()[I];
+}
+
+template <int... I>
+void install_fast_functions(py::module_ &m, std::integer_sequence<int, I...>) {
+    PyCFunction calls[] = {reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&fast_call<I>))...};
+    fast_function *table = fast_table();
+    for (int i = 0; i < n_fast_functions; ++i) {
+        fast_function &f = table[i];
+        py::object original = m.attr(f.name);
+        py::object doc = original.attr("__doc__");
+        f.doc = doc.is_none() ? std::string() : doc.cast<std::string>();
+        f.def.ml_name = f.name;
+        f.def.ml_meth = calls[i];
+        f.def.ml_flags = METH_FASTCALL | METH_KEYWORDS;
+        f.def.ml_doc = f.doc.c_str();
+        py::object name = m.attr("__name__");
+        PyObject *fast = PyCFunction_NewEx(&f.def, m.ptr(), name.ptr());
+        if (!fast) throw py::error_already_set();
+        f.original = original.release().ptr();
+        m.attr(f.name) = py::reinterpret_steal<py::object>(fast);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// pybind11's shared base class.  Every bound class derives from one class,
+// `pybind11_object`, which pybind11 shares between all modules built with
+// the same internals.  Creating an instance of it, or of a Python subclass of
+// it that binds no C++ class, makes pybind11 fail inside a C callback, which
+// aborts the process.  The guards below answer TypeError instead and leave
+// every bound class as it was: the metaclass call (`pybind11_object()`,
+// pickling protocols 0 and 1, which call it) and `pybind11_object.__new__`.
+// ---------------------------------------------------------------------------
+
+inline ternaryfunc base_meta_call = nullptr;
+inline newfunc base_object_new = nullptr;
+
+inline bool binds_a_class(PyTypeObject *type) {
+    return !detail::all_type_info(type).empty();
+}
+
+inline PyObject *no_instances(PyTypeObject *type) {
+    PyErr_Format(PyExc_TypeError, "cannot create '%.200s' instances: the class binds no C++ type",
+                 type->tp_name);
+    return nullptr;
+}
+
+extern "C" inline PyObject *guarded_meta_call(PyObject *type, PyObject *args, PyObject *kwargs) {
+    auto *t = reinterpret_cast<PyTypeObject *>(type);
+    if (t != state<float128>().type && t != state<complex128>().type) {
+        try {
+            if (!binds_a_class(t)) return no_instances(t);
+        } catch (...) {
+            return no_instances(t);
+        }
+    }
+    return base_meta_call(type, args, kwargs);
+}
+
+// Replaces the `__new__` of pybind11_object (CPython's wrapper of its tp_new):
+// the same checks as CPython's wrapper, then the guard, then pybind11.
+extern "C" inline PyObject *guarded_new(PyObject *self, PyObject *args, PyObject *kwargs) {
+    auto *base = reinterpret_cast<PyTypeObject *>(self);
+    if (!PyTuple_Check(args) || PyTuple_GET_SIZE(args) < 1) {
+        PyErr_Format(PyExc_TypeError, "%s.__new__(): not enough arguments", base->tp_name);
+        return nullptr;
+    }
+    PyObject *arg0 = PyTuple_GET_ITEM(args, 0);
+    if (!PyType_Check(arg0)) {
+        PyErr_Format(PyExc_TypeError, "%s.__new__(X): X is not a type object (%s)", base->tp_name,
+                     Py_TYPE(arg0)->tp_name);
+        return nullptr;
+    }
+    auto *subtype = reinterpret_cast<PyTypeObject *>(arg0);
+    if (!PyType_IsSubtype(subtype, base)) {
+        PyErr_Format(PyExc_TypeError, "%s.__new__(%s): %s is not a subtype of %s", base->tp_name,
+                     subtype->tp_name, subtype->tp_name, base->tp_name);
+        return nullptr;
+    }
+    if (subtype->tp_new != base_object_new) {
+        PyErr_Format(PyExc_TypeError, "%s.__new__(%s) is not safe, use %s.__new__()", base->tp_name,
+                     subtype->tp_name, subtype->tp_name);
+        return nullptr;
+    }
+    try {
+        if (!binds_a_class(subtype)) return no_instances(subtype);
+    } catch (...) {
+        return no_instances(subtype);
+    }
+    PyObject *rest = PyTuple_GetSlice(args, 1, PyTuple_GET_SIZE(args));
+    if (!rest) return nullptr;
+    PyObject *r = base_object_new(subtype, rest, kwargs);
+    Py_DECREF(rest);
+    return r;
+}
+
+inline void guard_base_class() {
+    static bool done = false;
+    if (done) return;
+    auto *base = reinterpret_cast<PyTypeObject *>(detail::get_internals().instance_base);
+    PyTypeObject *meta = Py_TYPE(base);
+    if (!base || !meta || !base->tp_new || !meta->tp_call) return;
+    // Another module of this process may have guarded the shared class already.
+    if (meta->tp_call != &guarded_meta_call) {
+        base_meta_call = meta->tp_call;
+        meta->tp_call = &guarded_meta_call;
+        PyType_Modified(meta);
+    }
+    base_object_new = base->tp_new;
+    static PyMethodDef new_def = {"__new__", reinterpret_cast<PyCFunction>(
+                                                 reinterpret_cast<void (*)()>(&guarded_new)),
+                                  METH_VARARGS | METH_KEYWORDS,
+                                  "Create and return a new object.  See help(type) for accurate signature."};
+    PyObject *fn = PyCFunction_NewEx(&new_def, reinterpret_cast<PyObject *>(base), nullptr);
+    if (!fn) throw py::error_already_set();
+    int rc = PyDict_SetItemString(base->tp_dict, "__new__", fn);
+    Py_DECREF(fn);
+    if (rc < 0) throw py::error_already_set();
+    PyType_Modified(base);
+    done = true;
+}
+
+}  // namespace scalars
+
+// ---------------------------------------------------------------------------
+// Exact parts, pickling and copying.
+// ---------------------------------------------------------------------------
+
+namespace detail_state {
+
+inline py::bytes float128_bytes(const quadd::float128 &x) {
+    uint8_t b[16];
+    dubla_to_bytes(b, x.data);
+    return py::bytes(reinterpret_cast<const char *>(b), sizeof b);
+}
+
+inline py::bytes complex128_bytes(const quadd::complex128 &z) {
+    uint8_t b[32];
+    dubla_to_bytes(b, z.data.real);
+    dubla_to_bytes(b + 16, z.data.imag);
+    return py::bytes(reinterpret_cast<const char *>(b), sizeof b);
+}
+
+// `self` as a T, or TypeError (None and other types included).
+template <class T>
+T &self_as(const py::handle self) {
+    if (!py::isinstance<T>(self))
+        throw py::type_error(std::string("expected a ") + py::str(class_object<T>().attr("__name__")).cast<std::string>() +
+                             " as self, got " + Py_TYPE(self.ptr())->tp_name);
+    return self.cast<T &>();
+}
+
+// The pickled state: the bytes of the value, with the instance dictionary of
+// a subclass instance when it has one.
+inline py::object with_dict(const py::handle self, py::bytes value) {
+    PyObject **dict = _PyObject_GetDictPtr(self.ptr());
+    if (dict && *dict && PyDict_Size(*dict) > 0)
+        return py::make_tuple(value, py::reinterpret_borrow<py::object>(*dict));
+    return std::move(value);
+}
+
+// The value bytes of a state made by with_dict (exactly n of them), after
+// restoring the instance dictionary it carries.
+inline std::string value_from_state(py::handle self, py::handle state, std::size_t n) {
+    py::handle value = state;
+    if (PyTuple_Check(state.ptr()) && PyTuple_GET_SIZE(state.ptr()) == 2) {
+        value = PyTuple_GET_ITEM(state.ptr(), 0);
+        py::handle dict = PyTuple_GET_ITEM(state.ptr(), 1);
+        if (!PyDict_Check(dict.ptr())) throw py::type_error("__setstate__: the dictionary of the state is not a dict");
+        PyObject **own = _PyObject_GetDictPtr(self.ptr());
+        if (!own) throw py::type_error("__setstate__: this object has no instance dictionary");
+        if (!*own) {
+            *own = PyDict_New();
+            if (!*own) throw py::error_already_set();
+        }
+        if (PyDict_Update(*own, dict.ptr()) < 0) throw py::error_already_set();
+    }
+    if (!PyBytes_Check(value.ptr()))
+        throw py::type_error("__setstate__: the state must be bytes");
+    std::string s = py::reinterpret_borrow<py::bytes>(value);
+    if (s.size() != n)
+        throw py::value_error("__setstate__: the state must be " + std::to_string(n) + " bytes");
+    return s;
+}
+
+}  // namespace detail_state
+
+// Additions to the two classes, registered after the specified members and
+// module contents; then the fast slots and functions are installed.  Must run
+// after every registration of an operator method or of a module function
+// listed in scalars::fast_table (a later m.def of such a name would not find
+// its earlier overloads).
+inline void register_scalars(py::module_ &m) {
+    using quadd::complex128;
+    using quadd::float128;
+    namespace ds = detail_state;
+
+    auto f128 = py::reinterpret_borrow<py::class_<float128>>(class_object<float128>());
+    f128.def(
+            "parts",
+            [](const float128 &x) {
+                double hi, lo;
+                x.extract(hi, lo);
+                return py::make_tuple(hi, lo);
+            },
+            "The exact value as the pair (hi, lo) of binary64 numbers.")
+        .def_static(
+            "from_parts",
+            [](real_number hi, real_number lo) { return float128(dubla_from_hi_lo(hi, lo)); },
+            py::arg("hi"), py::arg("lo"),
+            "The value hi + lo with exactly these two parts (taken as given, not renormalised).")
+        .def(
+            "__reduce_ex__",
+            [](const py::object &self, int) {
+                const float128 &x = ds::self_as<float128>(self);
+                return py::make_tuple(py::type::of(self), py::tuple(), ds::with_dict(self, ds::float128_bytes(x)));
+            },
+            py::arg("protocol"))
+        .def("__setstate__", [](const py::object &self, const py::object &state) {
+            float128 &x = ds::self_as<float128>(self);
+            const std::string s = ds::value_from_state(self, state, 16);
+            x.data = dubla_from_bytes(reinterpret_cast<const uint8_t *>(s.data()));
+        });
+
+    auto c128 = py::reinterpret_borrow<py::class_<complex128>>(class_object<complex128>());
+    c128.def(
+            "parts",
+            [](const complex128 &z) {
+                double rhi, rlo, ihi, ilo;
+                dubla_extract(z.data.real, &rhi, &rlo);
+                dubla_extract(z.data.imag, &ihi, &ilo);
+                return py::make_tuple(py::make_tuple(rhi, rlo), py::make_tuple(ihi, ilo));
+            },
+            "The exact value as ((re_hi, re_lo), (im_hi, im_lo)).")
+        .def(
+            "__reduce_ex__",
+            [](const py::object &self, int) {
+                const complex128 &z = ds::self_as<complex128>(self);
+                return py::make_tuple(py::type::of(self), py::tuple(), ds::with_dict(self, ds::complex128_bytes(z)));
+            },
+            py::arg("protocol"))
+        .def("__setstate__", [](const py::object &self, const py::object &state) {
+            complex128 &z = ds::self_as<complex128>(self);
+            const std::string s = ds::value_from_state(self, state, 32);
+            const auto *b = reinterpret_cast<const uint8_t *>(s.data());
+            z.data.real = dubla_from_bytes(b);
+            z.data.imag = dubla_from_bytes(b + 16);
+        });
+
+    // Objects with __complex__ (np.complex64, np.clongdouble, user classes)
+    // become a Complex128 wherever one is expected, through the class's
+    // constructor from a Python complex.
+    py::implicitly_convertible<complex_like, complex128>();
+
+    scalars::guard_base_class();
+    scalars::install_float128_slots();
+    scalars::install_complex128_slots();
+    scalars::install_fast_functions(m, std::make_integer_sequence<int, scalars::n_fast_functions>{});
+
+#ifdef DUBLA_PY_FREE_LIST
+    // Give the free-listed objects back before the interpreter shuts down.
+    py::module_::import("atexit").attr("register")(py::cpp_function([] {
+        scalars::drain_free_list<float128>();
+        scalars::drain_free_list<complex128>();
+    }));
+#endif
+}
+
+}  // namespace dubla_py
+
+#endif  // DUBLA_PYTHON_SCALARS_HPP
