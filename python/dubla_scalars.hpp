@@ -601,97 +601,49 @@ void install_fast_functions(py::module_ &m, std::integer_sequence<int, I...>) {
 // `pybind11_object`, which pybind11 shares between all modules built with
 // the same internals.  Creating an instance of it, or of a Python subclass of
 // it that binds no C++ class, makes pybind11 fail inside a C callback, which
-// aborts the process.  The guards below answer TypeError instead and leave
-// every bound class as it was: the metaclass call (`pybind11_object()`,
-// pickling protocols 0 and 1, which call it) and `pybind11_object.__new__`.
+// aborts the process (`type(x).__base__()`, its __new__, pickling protocols
+// 0 and 1, which call it).  The guard below, put in place of pybind11's
+// tp_new in the base class and in every class that inherited it, answers
+// TypeError there and passes every other call on unchanged.
 // ---------------------------------------------------------------------------
 
-inline ternaryfunc base_meta_call = nullptr;
 inline newfunc base_object_new = nullptr;
 
 inline bool binds_a_class(PyTypeObject *type) {
-    return !detail::all_type_info(type).empty();
-}
-
-inline PyObject *no_instances(PyTypeObject *type) {
-    PyErr_Format(PyExc_TypeError, "cannot create '%.200s' instances: the class binds no C++ type",
-                 type->tp_name);
-    return nullptr;
-}
-
-extern "C" inline PyObject *guarded_meta_call(PyObject *type, PyObject *args, PyObject *kwargs) {
-    auto *t = reinterpret_cast<PyTypeObject *>(type);
-    if (t != state<float128>().type && t != state<complex128>().type) {
-        try {
-            if (!binds_a_class(t)) return no_instances(t);
-        } catch (...) {
-            return no_instances(t);
-        }
-    }
-    return base_meta_call(type, args, kwargs);
-}
-
-// Replaces the `__new__` of pybind11_object (CPython's wrapper of its tp_new):
-// the same checks as CPython's wrapper, then the guard, then pybind11.
-extern "C" inline PyObject *guarded_new(PyObject *self, PyObject *args, PyObject *kwargs) {
-    auto *base = reinterpret_cast<PyTypeObject *>(self);
-    if (!PyTuple_Check(args) || PyTuple_GET_SIZE(args) < 1) {
-        PyErr_Format(PyExc_TypeError, "%s.__new__(): not enough arguments", base->tp_name);
-        return nullptr;
-    }
-    PyObject *arg0 = PyTuple_GET_ITEM(args, 0);
-    if (!PyType_Check(arg0)) {
-        PyErr_Format(PyExc_TypeError, "%s.__new__(X): X is not a type object (%s)", base->tp_name,
-                     Py_TYPE(arg0)->tp_name);
-        return nullptr;
-    }
-    auto *subtype = reinterpret_cast<PyTypeObject *>(arg0);
-    if (!PyType_IsSubtype(subtype, base)) {
-        PyErr_Format(PyExc_TypeError, "%s.__new__(%s): %s is not a subtype of %s", base->tp_name,
-                     subtype->tp_name, subtype->tp_name, base->tp_name);
-        return nullptr;
-    }
-    if (subtype->tp_new != base_object_new) {
-        PyErr_Format(PyExc_TypeError, "%s.__new__(%s) is not safe, use %s.__new__()", base->tp_name,
-                     subtype->tp_name, subtype->tp_name);
-        return nullptr;
-    }
     try {
-        if (!binds_a_class(subtype)) return no_instances(subtype);
+        return !detail::all_type_info(type).empty();
     } catch (...) {
-        return no_instances(subtype);
+        PyErr_Clear();
+        return false;
     }
-    PyObject *rest = PyTuple_GetSlice(args, 1, PyTuple_GET_SIZE(args));
-    if (!rest) return nullptr;
-    PyObject *r = base_object_new(subtype, rest, kwargs);
-    Py_DECREF(rest);
-    return r;
+}
+
+extern "C" inline PyObject *guarded_new(PyTypeObject *type, PyObject *args, PyObject *kwargs) {
+    if (type != state<float128>().type && type != state<complex128>().type && !binds_a_class(type)) {
+        PyErr_Format(PyExc_TypeError, "cannot create '%.200s' instances: the class binds no C++ type",
+                     type->tp_name);
+        return nullptr;
+    }
+    return base_object_new(type, args, kwargs);
+}
+
+// Points `type` and its subclasses that use pybind11's tp_new at the guard.
+inline void retarget_new(PyTypeObject *type, newfunc old) {
+    if (type->tp_new == old) {
+        type->tp_new = &guarded_new;
+        PyType_Modified(type);
+    }
+    py::object subs = py::reinterpret_steal<py::object>(
+        PyObject_CallMethod(reinterpret_cast<PyObject *>(type), "__subclasses__", nullptr));
+    if (!subs) throw py::error_already_set();
+    for (py::handle sub : subs) retarget_new(reinterpret_cast<PyTypeObject *>(sub.ptr()), old);
 }
 
 inline void guard_base_class() {
-    static bool done = false;
-    if (done) return;
     auto *base = reinterpret_cast<PyTypeObject *>(detail::get_internals().instance_base);
-    PyTypeObject *meta = Py_TYPE(base);
-    if (!base || !meta || !base->tp_new || !meta->tp_call) return;
-    // Another module of this process may have guarded the shared class already.
-    if (meta->tp_call != &guarded_meta_call) {
-        base_meta_call = meta->tp_call;
-        meta->tp_call = &guarded_meta_call;
-        PyType_Modified(meta);
-    }
+    if (!base || !base->tp_new || base->tp_new == &guarded_new) return;
     base_object_new = base->tp_new;
-    static PyMethodDef new_def = {"__new__", reinterpret_cast<PyCFunction>(
-                                                 reinterpret_cast<void (*)()>(&guarded_new)),
-                                  METH_VARARGS | METH_KEYWORDS,
-                                  "Create and return a new object.  See help(type) for accurate signature."};
-    PyObject *fn = PyCFunction_NewEx(&new_def, reinterpret_cast<PyObject *>(base), nullptr);
-    if (!fn) throw py::error_already_set();
-    int rc = PyDict_SetItemString(base->tp_dict, "__new__", fn);
-    Py_DECREF(fn);
-    if (rc < 0) throw py::error_already_set();
-    PyType_Modified(base);
-    done = true;
+    retarget_new(base, base_object_new);
 }
 
 }  // namespace scalars
@@ -724,37 +676,31 @@ T &self_as(const py::handle self) {
     return self.cast<T &>();
 }
 
-// The pickled state: the bytes of the value, with the instance dictionary of
-// a subclass instance when it has one.
-inline py::object with_dict(const py::handle self, py::bytes value) {
+// The pickled state: the bytes of the value and the instance dictionary of
+// a subclass instance (empty for the bound class itself).
+inline py::tuple state_of(const py::handle self, py::bytes value) {
     PyObject **dict = _PyObject_GetDictPtr(self.ptr());
-    if (dict && *dict && PyDict_Size(*dict) > 0)
-        return py::make_tuple(value, py::reinterpret_borrow<py::object>(*dict));
-    return std::move(value);
+    py::object d = dict && *dict ? py::reinterpret_borrow<py::object>(*dict) : py::dict();
+    return py::make_tuple(std::move(value), std::move(d));
 }
 
-// The value bytes of a state made by with_dict (exactly n of them), after
-// restoring the instance dictionary it carries.
-inline std::string value_from_state(py::handle self, py::handle state, std::size_t n) {
-    py::handle value = state;
-    if (PyTuple_Check(state.ptr()) && PyTuple_GET_SIZE(state.ptr()) == 2) {
-        value = PyTuple_GET_ITEM(state.ptr(), 0);
-        py::handle dict = PyTuple_GET_ITEM(state.ptr(), 1);
-        if (!PyDict_Check(dict.ptr())) throw py::type_error("__setstate__: the dictionary of the state is not a dict");
-        PyObject **own = _PyObject_GetDictPtr(self.ptr());
-        if (!own) throw py::type_error("__setstate__: this object has no instance dictionary");
-        if (!*own) {
-            *own = PyDict_New();
-            if (!*own) throw py::error_already_set();
-        }
-        if (PyDict_Update(*own, dict.ptr()) < 0) throw py::error_already_set();
-    }
-    if (!PyBytes_Check(value.ptr()))
-        throw py::type_error("__setstate__: the state must be bytes");
-    std::string s = py::reinterpret_borrow<py::bytes>(value);
+// The value bytes of a state made by state_of (exactly n of them) and its
+// dictionary.
+inline std::pair<std::string, py::object> read_state(const py::tuple &state, std::size_t n) {
+    if (state.size() != 2 || !PyBytes_Check(state[0].ptr()) || !PyDict_Check(state[1].ptr()))
+        throw py::type_error("__setstate__: the state must be a (bytes, dict) pair");
+    std::string s = state[0].cast<std::string>();
     if (s.size() != n)
-        throw py::value_error("__setstate__: the state must be " + std::to_string(n) + " bytes");
-    return s;
+        throw py::value_error("__setstate__: the state must hold " + std::to_string(n) + " bytes");
+    return {std::move(s), state[1]};
+}
+
+// Pickling and copying go through copyreg.__newobj__ under every protocol: a
+// new object of the instance's own class, made by __new__ and then given its
+// value (and dictionary) by __setstate__.
+inline py::tuple reduce(const py::handle self) {
+    static PyObject *newobj = py::object(py::module_::import("copyreg").attr("__newobj__")).release().ptr();
+    return py::make_tuple(py::handle(newobj), py::make_tuple(py::type::of(self)), self.attr("__getstate__")());
 }
 
 }  // namespace detail_state
@@ -783,18 +729,22 @@ inline void register_scalars(py::module_ &m) {
             [](real_number hi, real_number lo) { return float128(dubla_from_hi_lo(hi, lo)); },
             py::arg("hi"), py::arg("lo"),
             "The value hi + lo with exactly these two parts (taken as given, not renormalised).")
+        .def(py::pickle(
+            [](const py::object &self) {
+                return ds::state_of(self, ds::float128_bytes(ds::self_as<float128>(self)));
+            },
+            [](const py::tuple &state) {
+                auto st = ds::read_state(state, 16);
+                const float128 x(dubla_from_bytes(reinterpret_cast<const uint8_t *>(st.first.data())));
+                return std::make_pair(x, st.second);
+            }))
         .def(
             "__reduce_ex__",
             [](const py::object &self, int) {
-                const float128 &x = ds::self_as<float128>(self);
-                return py::make_tuple(py::type::of(self), py::tuple(), ds::with_dict(self, ds::float128_bytes(x)));
+                ds::self_as<float128>(self);
+                return ds::reduce(self);
             },
-            py::arg("protocol"))
-        .def("__setstate__", [](const py::object &self, const py::object &state) {
-            float128 &x = ds::self_as<float128>(self);
-            const std::string s = ds::value_from_state(self, state, 16);
-            x.data = dubla_from_bytes(reinterpret_cast<const uint8_t *>(s.data()));
-        });
+            py::arg("protocol"));
 
     auto c128 = py::reinterpret_borrow<py::class_<complex128>>(class_object<complex128>());
     c128.def(
@@ -806,20 +756,23 @@ inline void register_scalars(py::module_ &m) {
                 return py::make_tuple(py::make_tuple(rhi, rlo), py::make_tuple(ihi, ilo));
             },
             "The exact value as ((re_hi, re_lo), (im_hi, im_lo)).")
+        .def(py::pickle(
+            [](const py::object &self) {
+                return ds::state_of(self, ds::complex128_bytes(ds::self_as<complex128>(self)));
+            },
+            [](const py::tuple &state) {
+                auto st = ds::read_state(state, 32);
+                const auto *b = reinterpret_cast<const uint8_t *>(st.first.data());
+                const complex128 z(dubla_complex{dubla_from_bytes(b), dubla_from_bytes(b + 16)});
+                return std::make_pair(z, st.second);
+            }))
         .def(
             "__reduce_ex__",
             [](const py::object &self, int) {
-                const complex128 &z = ds::self_as<complex128>(self);
-                return py::make_tuple(py::type::of(self), py::tuple(), ds::with_dict(self, ds::complex128_bytes(z)));
+                ds::self_as<complex128>(self);
+                return ds::reduce(self);
             },
-            py::arg("protocol"))
-        .def("__setstate__", [](const py::object &self, const py::object &state) {
-            complex128 &z = ds::self_as<complex128>(self);
-            const std::string s = ds::value_from_state(self, state, 32);
-            const auto *b = reinterpret_cast<const uint8_t *>(s.data());
-            z.data.real = dubla_from_bytes(b);
-            z.data.imag = dubla_from_bytes(b + 16);
-        });
+            py::arg("protocol"));
 
     // Objects with __complex__ (np.complex64, np.clongdouble, user classes)
     // become a Complex128 wherever one is expected, through the class's
