@@ -203,12 +203,42 @@ struct type_caster<dubla_py::complex_like> {
 
 namespace dubla_py {
 
-// A method bound to a const member function, taking `self` by reference:
-// pybind11 hands a member-function pointer binding a null `this` for None.
+// The `self` of a method: an instance of the class (or of a subclass), never
+// None and never an object that an implicit conversion would turn into one.
+template <class T>
+struct strict_self {
+    const T *p = nullptr;
+};
+
+// A method bound to a const member function through strict_self: pybind11
+// hands a member-function pointer a null `this` for None, and converts a
+// number into a Complex128 `self`.
 template <class C, class R>
 auto by_ref(R (C::*f)() const) {
-    return [f](const C &self) { return (self.*f)(); };
+    return [f](strict_self<C> self) { return (self.p->*f)(); };
 }
+
+}  // namespace dubla_py
+
+namespace pybind11 {
+namespace detail {
+
+template <class T>
+struct type_caster<dubla_py::strict_self<T>> {
+    PYBIND11_TYPE_CASTER(dubla_py::strict_self<T>, make_caster<T>::name);
+    bool load(handle src, bool) {
+        type_caster_base<T> inner;
+        if (!src || src.is_none() || !inner.load(src, false)) return false;
+        value.p = static_cast<const T *>(inner.value);
+        return value.p != nullptr;
+    }
+    static handle cast(dubla_py::strict_self<T>, return_value_policy, handle) { return none().release(); }
+};
+
+}  // namespace detail
+}  // namespace pybind11
+
+namespace dubla_py {
 
 namespace scalars {
 
@@ -718,9 +748,9 @@ inline void register_scalars(py::module_ &m) {
     auto f128 = py::reinterpret_borrow<py::class_<float128>>(class_object<float128>());
     f128.def(
             "parts",
-            [](const float128 &x) {
+            [](strict_self<float128> self) {
                 double hi, lo;
-                x.extract(hi, lo);
+                self.p->extract(hi, lo);
                 return py::make_tuple(hi, lo);
             },
             "The exact value as the pair (hi, lo) of binary64 numbers.")
@@ -749,7 +779,8 @@ inline void register_scalars(py::module_ &m) {
     auto c128 = py::reinterpret_borrow<py::class_<complex128>>(class_object<complex128>());
     c128.def(
             "parts",
-            [](const complex128 &z) {
+            [](strict_self<complex128> self) {
+                const complex128 &z = *self.p;
                 double rhi, rlo, ihi, ilo;
                 dubla_extract(z.data.real, &rhi, &rlo);
                 dubla_extract(z.data.imag, &ihi, &ilo);
