@@ -10,6 +10,15 @@ Two tables, written as JSON to the path given on the command line:
   per-element time stands for every N.
 * scalar: nanoseconds per Python-level operation on Float128 objects (add,
   mul, div, exp, sin, str, parse) against Python float, gmpy2 and mpmath.
+* scalar_ops: nanoseconds per operator (+ - * / and their in-place forms,
+  the six comparisons, negation) on Float128, Complex128 (+ - * /) and the
+  module functions on one Float128, against numpy-quaddtype's QuadPrecision,
+  gmpy2 and mpmath at 106 bits and Python float / complex; and the cost of
+  the bare function (exp_arrays / sin_arrays per row at N = 10^4), so that
+  the binding's share of dubla.exp(x) is the difference.
+
+`bench_python.py OUT.json scalar_ops [RUNS]` runs only that section, RUNS times
+(default 1), and keeps the best figure of each (for a shared machine).
 
 Each figure is the median of several repeats; each repeat runs long enough
 (about 50 ms) for the timer to be exact.
@@ -32,15 +41,19 @@ try:
     import gmpy2
 except ImportError:  # pragma: no cover
     gmpy2 = None
+try:
+    from numpy_quaddtype import QuadPrecision
+except ImportError:  # pragma: no cover
+    QuadPrecision = None
 
 REPEATS = 5
 SIZES = (10**3, 10**5, 10**6)
 LOOP_N = 2000  # elements for the mpmath / gmpy2 loops
 
 
-def per_call_ns(stmt, globs, min_time=0.05, repeats=REPEATS):
+def per_call_ns(stmt, globs, min_time=0.05, repeats=REPEATS, setup="pass"):
     """Median time of one execution of stmt, in nanoseconds."""
-    timer = timeit.Timer(stmt, globals=globs)
+    timer = timeit.Timer(stmt, setup=setup, globals=globs)
     number, elapsed = 1, 0.0
     while True:
         elapsed = timer.timeit(number)
@@ -169,9 +182,83 @@ def bench_scalar():
     return result
 
 
+OPERATORS = {
+    "add": "a + b", "sub": "a - b", "mul": "a * b", "div": "a / b",
+    "iadd": "c += b", "isub": "c -= b", "imul": "c *= b", "idiv": "c /= b",
+    "eq": "a == b", "ne": "a != b", "lt": "a < b", "le": "a <= b", "gt": "a > b", "ge": "a >= b",
+    "neg": "-a",
+}
+# The in-place forms keep c bounded: one step forward, the same step back.
+IN_PLACE_PAIRS = {"iadd": "c += b; c -= b", "isub": "c -= b; c += b", "imul": "c *= b; c /= b",
+                  "idiv": "c /= b; c *= b"}
+FUNCTIONS = {"exp": "exp(a)", "sin": "sin(a)", "sqrt": "sqrt(a)", "abs": "fabs(a)", "pow": "pow(a, b)"}
+
+
+def bench_scalar_ops():
+    """ns per operator and per module function, every library in the same run."""
+    F, C = dubla.Float128, dubla.Complex128
+    real = {
+        "dubla": {"a": F(1) / F(3), "b": F(2) / F(7), "c0": F(5) / F(3), "exp": dubla.exp, "sin": dubla.sin,
+                  "sqrt": dubla.sqrt, "fabs": dubla.abs, "pow": dubla.pow},
+        "float": {"a": 1 / 3, "b": 2 / 7, "c0": 5 / 3, "exp": math.exp, "sin": math.sin, "sqrt": math.sqrt,
+                  "fabs": abs, "pow": math.pow},
+    }
+    if QuadPrecision is not None:
+        q = QuadPrecision
+        real["quaddtype"] = {"a": q(1) / q(3), "b": q(2) / q(7), "c0": q(5) / q(3), "exp": np.exp, "sin": np.sin,
+                             "sqrt": np.sqrt, "fabs": np.abs, "pow": np.power}
+    if gmpy2 is not None:
+        gmpy2.get_context().precision = 106
+        m = gmpy2.mpfr
+        real["gmpy2"] = {"a": m(1) / 3, "b": m(2) / 7, "c0": m(5) / 3, "exp": gmpy2.exp, "sin": gmpy2.sin,
+                         "sqrt": gmpy2.sqrt, "fabs": abs, "pow": pow}
+    if mpmath is not None:
+        mpmath.mp.prec = 106
+        m = mpmath.mpf
+        real["mpmath"] = {"a": m(1) / 3, "b": m(2) / 7, "c0": m(5) / 3, "exp": mpmath.exp, "sin": mpmath.sin,
+                          "sqrt": mpmath.sqrt, "fabs": abs, "pow": mpmath.power}
+    out = {"real": {}, "complex": {}, "functions": {}, "bare": {}}
+    for op, stmt in OPERATORS.items():
+        out["real"][op] = {}
+        for lib, g in real.items():
+            if op in IN_PLACE_PAIRS:
+                # Two operations per statement; quoted per operation.
+                out["real"][op][lib] = per_call_ns(IN_PLACE_PAIRS[op], g, setup="c = c0") / 2
+            else:
+                out["real"][op][lib] = per_call_ns(stmt, g)
+        print(f"scalar_ops {op}: " + ", ".join(f"{k}={v:.1f}" for k, v in out["real"][op].items()),
+              file=sys.stderr)
+    cplx = {"dubla": {"a": C(1, 2) / C(3), "b": C(2, -1) / C(7)}, "float": {"a": (1 + 2j) / 3, "b": (2 - 1j) / 7}}
+    if gmpy2 is not None:
+        cplx["gmpy2"] = {"a": gmpy2.mpc(1, 2) / 3, "b": gmpy2.mpc(2, -1) / 7}
+    for op in ("add", "sub", "mul", "div"):
+        out["complex"][op] = {lib: per_call_ns(OPERATORS[op], g) for lib, g in cplx.items()}
+    for fn, stmt in FUNCTIONS.items():
+        out["functions"][fn] = {lib: per_call_ns(stmt, g) for lib, g in real.items()}
+        print(f"scalar_ops {fn}(): " + ", ".join(f"{k}={v:.1f}" for k, v in out["functions"][fn].items()),
+              file=sys.stderr)
+    rows = np.tile(np.array([[1 / 3, 1.8503717077085942e-17]]), (10**4, 1))
+    for fn, arr in (("exp", dubla.exp_arrays), ("sin", dubla.sin_arrays)):
+        out["bare"][fn] = per_call_ns("f(r)", {"f": arr, "r": rows}) / len(rows)
+    return out
+
+
+def best_of(runs):
+    """The smallest figure of each entry over several results of one shape."""
+    first = runs[0]
+    if isinstance(first, dict):
+        return {k: best_of([r[k] for r in runs]) for k in first}
+    return min(runs)
+
+
 def main():
+    if len(sys.argv) in (3, 4) and sys.argv[2] == "scalar_ops":
+        runs = [bench_scalar_ops() for _ in range(int(sys.argv[3]) if len(sys.argv) == 4 else 1)]
+        with open(sys.argv[1], "w") as f:
+            json.dump({"python": sys.version.split()[0], "scalar_ops": best_of(runs)}, f, indent=1)
+        return
     if len(sys.argv) != 2:
-        sys.exit("usage: bench_python.py OUTPUT.json")
+        sys.exit("usage: bench_python.py OUTPUT.json [scalar_ops]")
     if mpmath is not None:
         mpmath.mp.prec = 106
     if gmpy2 is not None:
@@ -183,6 +270,7 @@ def main():
         "gmpy2": gmpy2.version() if gmpy2 is not None else None,
         "arrays": bench_arrays(),
         "scalar": bench_scalar(),
+        "scalar_ops": bench_scalar_ops(),
     }
     with open(sys.argv[1], "w") as f:
         json.dump(data, f, indent=1)

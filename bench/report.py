@@ -193,6 +193,41 @@ def python_tables(py):
     return "\n".join(lines), "\n".join(lines2)
 
 
+OP_SYMBOL = {"add": "a + b", "sub": "a - b", "mul": "a * b", "div": "a / b", "iadd": "c += b",
+             "isub": "c -= b", "imul": "c *= b", "idiv": "c /= b", "eq": "a == b", "ne": "a != b",
+             "lt": "a < b", "le": "a <= b", "gt": "a > b", "ge": "a >= b", "neg": "-a"}
+OPS_LABEL = {"dubla": "Float128", "quaddtype": "QuadPrecision", "gmpy2": "gmpy2 106", "mpmath": "mpmath 106",
+             "float": "float"}
+
+
+def scalar_ops_tables(so):
+    """Markdown of the scalar_ops section: operators, complex operators, functions."""
+    libs = [l for l in ("dubla", "quaddtype", "gmpy2", "mpmath", "float") if l in so["real"]["add"]]
+    others = [l for l in libs if l != "dubla"]
+
+    def table(rows, first):
+        out = [f"| {first} | " + " | ".join(OPS_LABEL[l] for l in libs) + " | "
+               + " | ".join(f"Float128 ÷ {OPS_LABEL[l]}" for l in others) + " |",
+               "|---" * (1 + len(libs) + len(others)) + "|"]
+        for label, v in rows:
+            out.append(f"| {label} | " + " | ".join(fmt_ns(v[l]) for l in libs) + " | "
+                       + " | ".join(fmt_ratio(v["dubla"], v[l]) for l in others) + " |")
+        return "\n".join(out)
+
+    ops = table([(f"`{OP_SYMBOL[op]}`", v) for op, v in so["real"].items()], "operator")
+    fns = table([(f"`{fn}`", v) for fn, v in so["functions"].items()], "function")
+    clibs = [l for l in ("dubla", "gmpy2", "float") if l in so["complex"]["add"]]
+    cl = {"dubla": "Complex128", "gmpy2": "gmpy2 mpc 106", "float": "complex"}
+    cplx = ["| operator | " + " | ".join(cl[l] for l in clibs) + " |", "|---" * (1 + len(clibs)) + "|"]
+    for op, v in so["complex"].items():
+        cplx.append(f"| `{OP_SYMBOL[op]}` | " + " | ".join(fmt_ns(v[l]) for l in clibs) + " |")
+    bare = so["bare"]
+    over = ", ".join(f"`{fn}(x)` {fmt_ns(so['functions'][fn]['dubla'])} ns against {fmt_ns(bare[fn])} ns for the "
+                     f"bare function (`{fn}_arrays` per row): {fmt_ns(so['functions'][fn]['dubla'] - bare[fn])} ns "
+                     "of binding" for fn in bare)
+    return ops, "\n".join(cplx), fns, over
+
+
 COST_NOTES = """What sets the cost of the slower functions (the algorithm of each function is fixed; the
 implementation sets the rest):
 
@@ -220,8 +255,11 @@ implementation sets the rest):
   two-sum; round adds a double-double addition of 1/2 and a sign test.
 - to_string makes one double-double multiplication and subtraction per digit; from_string one
   double-double division, multiplication and addition per fraction digit.
-- Python scalar operations create a new Python object through the binding layer on every call; that,
-  not the arithmetic (a few ns), sets the cost of Float128 add, mul and div.
+- Python scalar operators on two Float128 (or Complex128) objects of exactly these types run in the
+  type's own C slots: they read both values in place and take the result object from a small free
+  list of dead results, so `a + b` costs about what a Python float addition costs; any other
+  operand goes through the registered pybind11 method.  The module functions do the same for an
+  exact Float128 or Complex128 argument.
 """
 
 
@@ -294,6 +332,18 @@ def main():
              "32-digit text), interpreter overhead included.\n")
     h.append(sc)
     h.append("\n![Python timings](performance_python.png)\n")
+    if "scalar_ops" in py:
+        ops, cplx, fns, over = scalar_ops_tables(py["scalar_ops"])
+        h.append("\n## Python: scalar operators and functions (ns per operation)\n")
+        h.append("Every operator on two existing objects, against numpy-quaddtype's `QuadPrecision`, gmpy2 "
+                 "and mpmath at 106 bits and Python `float` in the same run (`c += b` is timed as "
+                 "`c += b; c -= b` and halved).\n")
+        h.append(ops)
+        h.append("\nComplex128 against gmpy2's `mpc` and Python `complex`:\n")
+        h.append(cplx)
+        h.append("\nModule functions on one Float128 (`abs` is `dubla.abs`; the peers' own functions):\n")
+        h.append(fns)
+        h.append("\n" + over + ".\n")
     with open(os.path.join(docs, "performance.md"), "w") as f:
         f.write("\n".join(h))
 

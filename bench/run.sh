@@ -25,7 +25,7 @@ if [ ${#apt_need[@]} -gt 0 ]; then
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${apt_need[@]}"
 fi
-python3 -m pip install --quiet --disable-pip-version-check cmake ninja pybind11 numpy mpmath gmpy2 matplotlib
+python3 -m pip install --quiet --disable-pip-version-check cmake ninja pybind11 numpy mpmath gmpy2 numpy-quaddtype matplotlib
 
 # The benchmark program and the accuracy evaluator (a CMake project of its own),
 # and the Python module (the root project without its tests).
