@@ -100,13 +100,14 @@ inline void reraise_if_fatal() {
     PyErr_Clear();
 }
 
-// True for an object whose type has __complex__ but that is no Python float
-// or int (np.complex64, np.clongdouble, user classes): read as a double it
-// would lose its imaginary part.  A NumPy object (anything with a dtype) of a
-// real dtype has __complex__ too (ndarray defines it for every dtype) and
-// does not count.
+// True for a Python complex (np.complex128 included) and for an object whose
+// type has __complex__ but that is no Python float or int (np.complex64,
+// np.clongdouble, user classes): read as a double it would lose its
+// imaginary part.  A NumPy object (anything with a dtype) of a real dtype has
+// __complex__ too (ndarray defines it for every dtype) and does not count.
 inline bool is_complex_like(PyObject *o) {
-    if (PyFloat_Check(o) || PyLong_Check(o) || PyComplex_Check(o)) return false;
+    if (PyComplex_Check(o)) return true;
+    if (PyFloat_Check(o) || PyLong_Check(o)) return false;
     static PyObject *name = PyUnicode_InternFromString("__complex__");
     if (!name || !_PyType_Lookup(Py_TYPE(o), name)) return false;
     PyObject *dtype = PyObject_GetAttrString(o, "dtype");

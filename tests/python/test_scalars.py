@@ -301,8 +301,9 @@ class ComplexAndFloat:
         return 1.0
 
 
-@pytest.mark.parametrize("value", [np.complex64(1 + 2j), np.clongdouble(1 + 2j), np.array(1 + 2j), ComplexAndFloat()],
-                         ids=["complex64", "clongdouble", "zero_d", "user_class"])
+@pytest.mark.parametrize("value", [np.complex64(1 + 2j), np.complex128(1 + 2j), np.clongdouble(1 + 2j),
+                                   np.array(1 + 2j), ComplexAndFloat()],
+                         ids=["complex64", "complex128", "clongdouble", "zero_d", "user_class"])
 def test_imaginary_parts_are_kept_on_the_way_into_complex128(value):
     assert Complex128(value).parts() == ((1.0, 0.0), (2.0, 0.0))
     assert (Complex128(1, 1) + value).parts() == ((2.0, 0.0), (3.0, 0.0))
