@@ -17,8 +17,9 @@ Two tables, written as JSON to the path given on the command line:
   the bare function (exp_arrays / sin_arrays per row at N = 10^4), so that
   the binding's share of dubla.exp(x) is the difference.
 
-`bench_python.py OUT.json scalar_ops [RUNS]` runs only that section, RUNS times
-(default 1), and keeps the best figure of each (for a shared machine).
+`bench_python.py OUT.json SECTION [RUNS]` runs only one section (scalar or
+scalar_ops), RUNS times (default 1), and keeps the best figure of each (for a
+shared machine).
 
 Each figure is the median of several repeats; each repeat runs long enough
 (about 50 ms) for the timer to be exact.
@@ -252,13 +253,15 @@ def best_of(runs):
 
 
 def main():
-    if len(sys.argv) in (3, 4) and sys.argv[2] == "scalar_ops":
-        runs = [bench_scalar_ops() for _ in range(int(sys.argv[3]) if len(sys.argv) == 4 else 1)]
+    sections = {"scalar": bench_scalar, "scalar_ops": bench_scalar_ops}
+    if len(sys.argv) in (3, 4) and sys.argv[2] in sections:
+        bench = sections[sys.argv[2]]
+        runs = [bench() for _ in range(int(sys.argv[3]) if len(sys.argv) == 4 else 1)]
         with open(sys.argv[1], "w") as f:
-            json.dump({"python": sys.version.split()[0], "scalar_ops": best_of(runs)}, f, indent=1)
+            json.dump({"python": sys.version.split()[0], sys.argv[2]: best_of(runs)}, f, indent=1)
         return
     if len(sys.argv) != 2:
-        sys.exit("usage: bench_python.py OUTPUT.json [scalar_ops]")
+        sys.exit("usage: bench_python.py OUTPUT.json [scalar|scalar_ops [RUNS]]")
     if mpmath is not None:
         mpmath.mp.prec = 106
     if gmpy2 is not None:
