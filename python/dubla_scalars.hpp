@@ -710,8 +710,8 @@ T &self_as(const py::handle self) {
 // The pickled state: the bytes of the value and the instance dictionary of
 // a subclass instance (empty for the bound class itself).
 inline py::tuple state_of(const py::handle self, py::bytes value) {
-    PyObject **dict = _PyObject_GetDictPtr(self.ptr());
-    py::object d = dict && *dict ? py::reinterpret_borrow<py::object>(*dict) : py::dict();
+    py::object d = py::getattr(self, "__dict__", py::none());
+    if (!PyDict_Check(d.ptr())) d = py::dict();
     return py::make_tuple(std::move(value), std::move(d));
 }
 
