@@ -533,16 +533,31 @@ using real_pred = bool (*)(float128);
 using complex_fn = complex128 (*)(const complex128 &);
 using modulus_fn = float128 (*)(const complex128 &);
 
-struct fast_function {
+// What a module function computes for exact Float128 / Complex128 arguments
+// (one of the pointers set per argument kind it serves).
+struct fast_spec {
     const char *name;
-    real_fn real = nullptr;
-    real_fn2 real2 = nullptr;
-    real_pred pred = nullptr;
-    complex_fn cplx = nullptr;
-    modulus_fn modulus = nullptr;
+    real_fn real;
+    real_fn2 real2;
+    real_pred pred;
+    complex_fn cplx;
+    modulus_fn modulus;
+};
+
+constexpr fast_spec unary(const char *name, real_fn f) { return {name, f, nullptr, nullptr, nullptr, nullptr}; }
+constexpr fast_spec binary(const char *name, real_fn2 f) { return {name, nullptr, f, nullptr, nullptr, nullptr}; }
+constexpr fast_spec predicate(const char *name, real_pred f) { return {name, nullptr, nullptr, f, nullptr, nullptr}; }
+constexpr fast_spec both(const char *name, real_fn f, complex_fn g) { return {name, f, nullptr, nullptr, g, nullptr}; }
+constexpr fast_spec modulus(const char *name, real_fn f, modulus_fn g) {
+    return {name, f, nullptr, nullptr, nullptr, g};
+}
+
+struct fast_function {
+    fast_spec spec;
     PyObject *original = nullptr;  // the pybind11 function, owned
     std::string doc;
     PyMethodDef def{};
+    fast_function(const fast_spec &s) : spec(s) {}  // NOLINT: built from the table below
 };
 
 inline const float128 *as_float128(PyObject *o) {
@@ -559,7 +574,8 @@ fast_function &fast_entry();
 
 template <int I>
 PyObject *fast_call(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
-    fast_function &f = fast_entry<I>();
+    fast_function &entry = fast_entry<I>();
+    const fast_spec &f = entry.spec;
     if (!kwnames || PyTuple_GET_SIZE(kwnames) == 0) {
         if (nargs == 1) {
             if (const float128 *x = as_float128(args[0])) {
@@ -575,7 +591,7 @@ PyObject *fast_call(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObjec
             if (x && y) return wrap<float128>(f.real2(*x, *y));
         }
     }
-    return PyObject_Vectorcall(f.original, args, nargs, kwnames);
+    return PyObject_Vectorcall(entry.original, args, nargs, kwnames);
 }
 
 // The table: one entry per module function name with a Float128 or
@@ -583,20 +599,16 @@ PyObject *fast_call(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObjec
 constexpr int n_fast_functions = 23;
 inline fast_function *fast_table() {
     static fast_function table[n_fast_functions] = {
-        {"exp", &quadd::exp}, {"log", &quadd::log}, {"pow", nullptr, &quadd::pow},
-        {"sin", &quadd::sin, nullptr, nullptr, &quadd::sin},
-        {"cos", &quadd::cos, nullptr, nullptr, &quadd::cos},
-        {"tan", &quadd::tan, nullptr, nullptr, &quadd::tan},
-        {"sinh", &quadd::sinh, nullptr, nullptr, &quadd::sinh},
-        {"cosh", &quadd::cosh, nullptr, nullptr, &quadd::cosh},
-        {"tanh", &quadd::tanh, nullptr, nullptr, &quadd::tanh},
-        {"sqrt", &quadd::sqrt},
-        {"abs", &quadd::abs, nullptr, nullptr, nullptr, &quadd::abs},
-        {"floor", &quadd::floor}, {"ceil", &quadd::ceil}, {"trunc", &quadd::trunc},
-        {"round", &quadd::round}, {"fmod", nullptr, &quadd::fmod}, {"atan", &quadd::atan},
-        {"atan2", nullptr, &quadd::atan2}, {"asin", &quadd::asin}, {"acos", &quadd::acos},
-        {"isnan", nullptr, nullptr, &quadd::isnan}, {"isinf", nullptr, nullptr, &quadd::isinf},
-        {"abs_sqr", nullptr, nullptr, nullptr, nullptr, &quadd::abs_sqr},
+        unary("exp", &quadd::exp), unary("log", &quadd::log), binary("pow", &quadd::pow),
+        both("sin", &quadd::sin, &quadd::sin), both("cos", &quadd::cos, &quadd::cos),
+        both("tan", &quadd::tan, &quadd::tan), both("sinh", &quadd::sinh, &quadd::sinh),
+        both("cosh", &quadd::cosh, &quadd::cosh), both("tanh", &quadd::tanh, &quadd::tanh),
+        unary("sqrt", &quadd::sqrt), modulus("abs", &quadd::abs, &quadd::abs),
+        unary("floor", &quadd::floor), unary("ceil", &quadd::ceil), unary("trunc", &quadd::trunc),
+        unary("round", &quadd::round), binary("fmod", &quadd::fmod), unary("atan", &quadd::atan),
+        binary("atan2", &quadd::atan2), unary("asin", &quadd::asin), unary("acos", &quadd::acos),
+        predicate("isnan", &quadd::isnan), predicate("isinf", &quadd::isinf),
+        modulus("abs_sqr", nullptr, &quadd::abs_sqr),
     };
     return table;
 }
@@ -612,10 +624,10 @@ void install_fast_functions(py::module_ &m, std::integer_sequence<int, I...>) {
     fast_function *table = fast_table();
     for (int i = 0; i < n_fast_functions; ++i) {
         fast_function &f = table[i];
-        py::object original = m.attr(f.name);
+        py::object original = m.attr(f.spec.name);
         py::object doc = original.attr("__doc__");
         f.doc = doc.is_none() ? std::string() : doc.cast<std::string>();
-        f.def.ml_name = f.name;
+        f.def.ml_name = f.spec.name;
         f.def.ml_meth = calls[i];
         f.def.ml_flags = METH_FASTCALL | METH_KEYWORDS;
         f.def.ml_doc = f.doc.c_str();
@@ -623,7 +635,7 @@ void install_fast_functions(py::module_ &m, std::integer_sequence<int, I...>) {
         PyObject *fast = PyCFunction_NewEx(&f.def, m.ptr(), name.ptr());
         if (!fast) throw py::error_already_set();
         f.original = original.release().ptr();
-        m.attr(f.name) = py::reinterpret_steal<py::object>(fast);
+        m.attr(f.spec.name) = py::reinterpret_steal<py::object>(fast);
     }
 }
 
