@@ -272,7 +272,8 @@ inline const char *const fallback_names[n_fallbacks] = {
     "__lt__", "__le__", "__eq__", "__ne__", "__gt__", "__ge__",
     "__neg__"};
 
-struct class_state {
+// Hidden like pybind11's own types, whose pointers it holds.
+struct __attribute__((visibility("hidden"))) class_state {
     PyTypeObject *type = nullptr;
     detail::type_info *tinfo = nullptr;
     destructor base_dealloc = nullptr;
