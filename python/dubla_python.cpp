@@ -12,6 +12,7 @@
 #include "float128.hpp"
 #include "dubla_arrays.hpp"
 #include "dubla_scalars.hpp"
+#include "dubla_text.hpp"
 
 namespace py = pybind11;
 using quadd::float128;
@@ -151,4 +152,7 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
 
     // ---- additions: exact parts, pickling, fast operators and functions ----
     dubla_py::register_scalars(m);
+    // ---- additions beyond the registrations above -------------------------
+    // Exact text: __format__, correctly rounded decimal, hex and ratios.
+    dubla_py::register_text_exact(m, m.attr("Float128"), m.attr("Complex128"));
 }
