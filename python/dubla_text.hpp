@@ -286,8 +286,9 @@ inline std::string int_magnitude_bytes(const py::int_ &v, bool &negative) {
 
 inline std::string text_argument(const py::handle &text) {
     if (py::isinstance<py::str>(text)) return text.cast<std::string>();
-    if (py::isinstance<py::bytes>(text) || py::isinstance<py::bytearray>(text))
-        return std::string(py::bytes(py::reinterpret_borrow<py::object>(text)));
+    if (py::isinstance<py::bytes>(text)) return std::string(py::reinterpret_borrow<py::bytes>(text));
+    if (py::isinstance<py::bytearray>(text))
+        return std::string(PyByteArray_AsString(text.ptr()), (size_t)PyByteArray_Size(text.ptr()));
     throw py::type_error("expected str, bytes or bytearray, not " +
                          std::string(py::str(text.get_type().attr("__name__"))));
 }
