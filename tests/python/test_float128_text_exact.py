@@ -264,7 +264,7 @@ BIG_TIE = Fraction(2 ** 1024 - 2 ** 970)  # DBL_MAX + half an ulp
     ("0x1p-1075", HALF_TINY),                                       # exactly half: ties to zero
     ("0x1.8p-1074", 3 * HALF_TINY),                                 # tie between 1 and 2 units: 2
     ("0x1p-1000", Fraction(1, 2 ** 1000)),
-    ("0x1.00000000000000000001p-1000", Fraction(2 ** 80 + 1, 2 ** 1080)),  # lo subnormal
+    ("0x1.00000000000000001p-1000", Fraction(2 ** 68 + 1, 2 ** 1068)),  # lo subnormal
     ("0x1.00000000000008p0", 1 + Fraction(1, 2 ** 53)),              # hi tie to even, lo = 2^-53
     ("0x1.00000000000018p0", 1 + Fraction(3, 2 ** 53)),              # hi tie rounds up, lo negative
     ("1e-400", Fraction(1, 10 ** 400)), ("-1e-400", Fraction(1, 10 ** 400)), ("0e999999", Fraction(0)),
