@@ -136,14 +136,18 @@ big shl(const big &a, int64_t n) {
     const size_t limbs = (size_t)(n / 32);
     const int s = (int)(n % 32);
     big r;
-    r.d.assign(limbs, 0);
-    r.d.reserve(limbs + a.d.size() + 1);
-    uint32_t carry = 0;
-    for (uint32_t limb : a.d) {
-        r.d.push_back(s ? (limb << s) | carry : limb);
-        carry = s ? limb >> (32 - s) : 0;
+    r.d.assign(limbs + a.d.size() + 1, 0);
+    if (s == 0) {
+        std::copy(a.d.begin(), a.d.end(), r.d.begin() + (std::ptrdiff_t)limbs);
+    } else {
+        uint32_t carry = 0;
+        for (size_t i = 0; i < a.d.size(); i++) {
+            r.d[limbs + i] = (a.d[i] << s) | carry;
+            carry = a.d[i] >> (32 - s);
+        }
+        r.d[limbs + a.d.size()] = carry;
     }
-    if (carry) r.d.push_back(carry);
+    r.trim();
     return r;
 }
 
@@ -254,6 +258,7 @@ big pow5(int64_t k) {
 std::string to_decimal(big a) {
     if (a.zero()) return "0";
     std::vector<uint32_t> chunks;  // base 10^9, least significant first
+    chunks.reserve(a.d.size() * 32 / 29 + 1);
     while (!a.zero()) {
         uint64_t rem = 0;
         for (size_t i = a.d.size(); i-- > 0;) {
@@ -264,13 +269,12 @@ std::string to_decimal(big a) {
         a.trim();
         chunks.push_back((uint32_t)rem);
     }
-    std::string s = std::to_string(chunks.back());
-    char buf[16];
-    for (size_t i = chunks.size() - 1; i-- > 0;) {
-        std::snprintf(buf, sizeof buf, "%09u", chunks[i]);
-        s += buf;
-    }
-    return s;
+    std::string s(chunks.size() * 9, '0');
+    size_t pos = s.size();
+    for (uint32_t c : chunks)
+        for (int k = 0; k < 9; k++, c /= 10) s[--pos] = (char)('0' + c % 10);
+    const size_t first = s.find_first_not_of('0');
+    return s.substr(first);
 }
 
 // A run of decimal digits (nothing else) as a big integer.
@@ -421,9 +425,9 @@ float128 pair_from_decimal(bool neg, const big &D, int64_t x) {
 // Rounding an exact value to decimal digits
 // ---------------------------------------------------------------------------
 
-// round(|v| * 10^p), ties to even, for v = mag * 2^exp; `inexact` tells
-// whether the product had a fraction.
-big scaled_round(const exact_value &v, int64_t p, bool floor_only = false, bool *inexact = nullptr) {
+// q = floor(|v| * 10^p) and whether rounding to nearest, ties to even, adds
+// one to it, for v = mag * 2^exp; `inexact` tells whether there was a fraction.
+void scaled_divide(const exact_value &v, int64_t p, big &q, bool &round_up, bool *inexact = nullptr) {
     big num = v.mag, den(1);
     if (p > 0) num = mul(num, pow5(p));
     if (p < 0) den = pow5(-p);
@@ -432,13 +436,21 @@ big scaled_round(const exact_value &v, int64_t p, bool floor_only = false, bool 
         num = shl(num, b);
     else
         den = shl(den, -b);
-    big q, r;
+    big r;
     divmod(num, den, q, r);
     if (inexact) *inexact = !r.zero();
-    if (floor_only || r.zero()) return q;
+    round_up = false;
+    if (r.zero()) return;
     const int c = cmp(shl(r, 1), den);
-    if (c > 0 || (c == 0 && q.odd())) q = add(q, big(1));
-    return q;
+    round_up = c > 0 || (c == 0 && q.odd());
+}
+
+// round(|v| * 10^p), ties to even.
+big scaled_round(const exact_value &v, int64_t p) {
+    big q;
+    bool up;
+    scaled_divide(v, p, q, up);
+    return up ? add(q, big(1)) : q;
 }
 
 // floor(log10(|v|)) estimated from the binary exponent; off by at most one.
@@ -478,23 +490,22 @@ exact_value finite_exact(const float128 &x) {
 // [10^(n-1), 10^n) and |v| ~ q * 10^(k - n + 1).
 void significant(const exact_value &v, int n, big &q, int64_t &k) {
     k = log10_estimate(v);
-    big lowlim(1);
-    for (int i = 1; i < n; i++) mul_small_add(lowlim, 10);
-    big highlim = lowlim;
-    mul_small_add(highlim, 10);
+    const big lowlim = shl(pow5(n - 1), n - 1);  // 10^(n-1)
+    const big highlim = shl(pow5(n), n);         // 10^n
+    bool up;
     for (;;) {
-        const big f = scaled_round(v, n - 1 - k, true);
-        if (cmp(f, highlim) >= 0) {
+        scaled_divide(v, n - 1 - k, q, up);
+        if (cmp(q, highlim) >= 0) {
             k++;
             continue;
         }
-        if (cmp(f, lowlim) < 0) {
+        if (cmp(q, lowlim) < 0) {
             k--;
             continue;
         }
         break;
     }
-    q = scaled_round(v, n - 1 - k);
+    if (up) q = add(q, big(1));
     if (cmp(q, highlim) == 0) {
         q = lowlim;
         k++;

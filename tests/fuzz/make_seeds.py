@@ -30,6 +30,16 @@ FORMAT = [pair(1.0) + struct.pack("<iH", 32, 127), pair(-2.5) + struct.pack("<iH
           pair(-1e308, -1e308) + struct.pack("<iH", 32, 120), pair(-1.0, 1e10) + struct.pack("<iH", 32, 120),
           pair(0.0, -1e-20) + struct.pack("<iH", 32, 120), pair(1e20, INF) + struct.pack("<iH", 32, 120)]
 
+TEXT_EXACT_PARSE = [b"1e23", b" -0x1.8p3 ", b"9007199254740993", b"1_000.000_1e-0_3", b"-Infinity", b"nan",
+                    b"2.4703282292062328e-324", b"1.7976931348623158e308", b"0x1p-1075", b"1__0", b"1\x00",
+                    b"0x1.5555555555555p-2+0x1.5555555555555p-56", b"0." + b"3" * 120, b"1e-99999999999"]
+
+TEXT_EXACT_FORMAT = [pair(1.0 / 3.0, 1.850371707708594e-17) + struct.pack("<BH", 0, 32),
+                     pair(1e23, 8388608.0) + struct.pack("<BH", 3, 0), pair(-2.5) + struct.pack("<BH", 1, 0),
+                     pair(5e-324) + struct.pack("<BH", 2, 17), pair(1.7976931348623157e308, 2.0 ** 969) + struct.pack("<BH", 0, 399),
+                     pair(1.0, 1.0) + struct.pack("<BH", 3, 0), pair(-0.0, -0.0) + struct.pack("<BH", 1, 5),
+                     pair(NAN) + struct.pack("<BH", 0, 3), pair(1e-300, -1e-317) + struct.pack("<BH", 3, 0)]
+
 BYTES = [pair(1.0), pair(-0.0, -0.0), struct.pack("<QQ", 0x7FF0000000000001, 0xFFF8DEADBEEF0000),
          pair(1.0, 1.0) + b"\x00", pair(5e-324, -5e-324) + b"\xff"]
 
@@ -56,3 +66,5 @@ if __name__ == "__main__":
     write("fuzz_format", FORMAT)
     write("fuzz_bytes", BYTES)
     write("fuzz_numeric", NUMERIC)
+    write("fuzz_text_exact_parse", TEXT_EXACT_PARSE)
+    write("fuzz_text_exact_format", TEXT_EXACT_FORMAT)
