@@ -63,12 +63,15 @@ struct decimal_digits {
     int point = 0;
 };
 
-// is_canonical(x): both parts finite, fl(hi + lo) == hi, and a zero low part
-// is +0.0.  Exactly the canonical pairs are the nearest pairs of their exact
-// values (the parsers' results), so they survive every exact text round trip
-// bit for bit.  Results of the arithmetic are canonical except where a zero
-// low part comes out as -0.0 (e.g. -Float128(0)); such a pair reads back with
-// lo = +0.0, the same value.
+// is_canonical(x): both parts finite, |lo| at most half the gap from hi to
+// its neighbour on lo's side, and a zero low part is +0.0.  These are the
+// pairs the parsers return, and every one of them survives the exact text
+// round trips bit for bit.  They include every pair with fl(hi + lo) == hi
+// (the results of the arithmetic, except where a zero low part comes out as
+// -0.0, e.g. -Float128(0): such a pair reads back with lo = +0.0, the same
+// value), and also the pairs whose lo is exactly half that gap while hi is
+// odd: the nearest pair of a number just inside the midpoint (the exact
+// value of such a pair, a midpoint, reads back as the even neighbour).
 QUADD_TEXT_API bool is_canonical(const float128 &x);
 
 // to_string_exact(x, digits, mode): decimal text of the exact value of x,

@@ -834,7 +834,15 @@ bool is_canonical(const float128 &x) {
     x.extract(hi, lo);
     if (!std::isfinite(hi) || !std::isfinite(lo)) return false;
     if (lo == 0.0) return !std::signbit(lo);
-    return hi + lo == hi;
+    if (hi == 0.0) return false;
+    // |lo| at most half the gap from hi to its neighbour on lo's side (the
+    // gap below a power of two is half the one above).
+    uint64_t m;
+    int e;
+    decompose(hi, m, e);
+    double gap = std::ldexp(1.0, e);
+    if (m == (UINT64_C(1) << 52) && (lo < 0) != (hi < 0) && e > -1074) gap *= 0.5;
+    return std::fabs(lo) <= gap * 0.5;
 }
 
 decimal_digits round_significant(const float128 &x, int n) {

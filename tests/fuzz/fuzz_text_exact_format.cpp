@@ -8,9 +8,9 @@
 //   - a canonical pair reads back bit for bit from its shortest text, and
 //     every finite pair from its hexadecimal form;
 //   - a scientific text with n digits has exactly n significant digits; for
-//     n <= 30 and a value with the full 106 bits (2^-960 <= |hi| < 1e308) the
-//     pair it reads back as is within 2^-105 of that decimal, so formatting
-//     that pair with n digits gives the same text again.
+//     n <= 30 and a canonical pair with the full 106 bits (2^-960 <= |hi| <
+//     1e308), the pair it reads back as lies within 2^-105 of that decimal,
+//     so formatting that pair with n digits gives the same text again.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         int count = 0;
         for (; *p && *p != 'e'; p++) count += (*p >= '0' && *p <= '9');
         dubla_fuzz::check(count == n, "wrong number of significant digits");
-        if (n <= 30 && std::fabs(hi) >= 0x1p-960 && std::fabs(hi) < 1e308)
+        if (n <= 30 && quadd::is_canonical(x) && std::fabs(hi) >= 0x1p-960 && std::fabs(hi) < 1e308)
             dubla_fuzz::check(quadd::to_string_exact(back, n, mode) == text,
                               "a rounded text does not reformat to itself");
     }

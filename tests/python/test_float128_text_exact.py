@@ -111,6 +111,8 @@ def test_random_canonical_pairs_round_trip_bit_for_bit():
     (DBL_MAX, 2.0 ** 969), (DBL_MAX, -(2.0 ** 969)), (TINY, 0.0), (2.0 ** -1022, 0.0),
     (2.0 ** -1000, TINY), (2.0 ** -1000, -3 * TINY), (1e308, TINY), (1.0, 2.0 ** -1000),
     (1e23, 8388608.0), (9007199254740992.0, 1.0), (-0.0, 0.0), (0.0, 0.0),
+    # lo exactly half an ulp of an odd hi: the nearest pair of numbers just inside the midpoint.
+    (1 + 2.0 ** -52, 2.0 ** -53), (-(1 + 2.0 ** -52), -(2.0 ** -53)), (DBL_MAX, 2.0 ** 970), (2.0 ** -1000 + 2.0 ** -1052, TINY),
 ])
 def test_edge_pairs_round_trip(hi, lo):
     x = make(hi, lo)
