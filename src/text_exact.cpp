@@ -862,6 +862,37 @@ decimal_digits round_decimals(const float128 &x, int decimals) {
     return digits_of(v.neg, scaled_round(v, decimals), -(int64_t)decimals);
 }
 
+namespace {
+// Shortest digits of a canonical pair whose exact value v is a midpoint (lo
+// is half the gap to the neighbour of an odd hi): v itself reads back as the
+// even neighbour, the numbers just on hi's side of v read back as the pair.
+// So the candidate with n digits is the nearest n-digit decimal strictly on
+// that side; `all` (the digits of v, worth 0.d * 10^(k+1)) is extended with
+// zeros as far as needed.
+decimal_digits shortest_inside_tie(const exact_value &v, const std::string &all, int64_t k, double hi, double lo,
+                                   double log_far) {
+    const bool down = (lo > 0) == (hi > 0);  // towards hi the magnitude decreases
+    std::string digits = all;
+    for (size_t n = 1; n < all.size() + 400; n++) {
+        if (digits.size() < n + 1) digits.resize(n + 1, '0');
+        double tail = 0.0, scale = 0.1;
+        for (size_t i = n; i < all.size() && i < n + 18; i++, scale *= 0.1) tail += (all[i] - '0') * scale;
+        const double dist = down ? (tail > 0.0 ? tail : 1.0) : 1.0 - tail;  // in units of the n-th digit
+        if (std::log10(dist) + (double)(k - (int64_t)n + 1) > log_far) continue;
+        big c = from_decimal(digits.data(), n);
+        if (down && tail == 0.0)
+            c = sub(c, big(1));
+        else if (!down)
+            c = add(c, big(1));
+        const int64_t x10 = k - (int64_t)n + 1;
+        if (same_pair(pair_from_decimal(v.neg, c, x10), hi, lo)) return digits_of(v.neg, c, x10);
+    }
+    // Not reached for a canonical pair: the side of v next to hi holds
+    // numbers that read back as the pair within about 2^-108 |v| of v.
+    return decimal_digits{v.neg, all, (int)(k + 1)};
+}
+}  // namespace
+
 decimal_digits shortest_digits(const float128 &x) {
     double hi, lo;
     x.extract(hi, lo);
@@ -875,19 +906,23 @@ decimal_digits shortest_digits(const float128 &x) {
     // Every value within half an ulp of lo (2^-1075 when lo is zero) of the
     // exact value can read back as this pair, none further away; a candidate
     // clearly further (twice that, against the ~1e-16 error of the estimate
-    // below) is skipped without parsing it.
+    // below) is skipped without parsing it.  Distances are compared as
+    // decimal logarithms, so that they never underflow.
     uint64_t ml;
     int el;
     decompose(lo, ml, el);
-    const double ulp_lo = lo == 0.0 ? 0x1p-1074 : std::ldexp(1.0, std::max(el + 64 - __builtin_clzll(ml) - 53, -1074));
+    const double log_ulp_lo =
+        lo == 0.0 ? -1074 * 0.30102999566398120
+                  : std::max(el + 64 - __builtin_clzll(ml) - 53, -1074) * 0.30102999566398120;
+    const double log_far = log_ulp_lo + 0.30103;
+    if (hi + lo != hi) return shortest_inside_tie(v, all, k, hi, lo, log_far);
     for (size_t n = 1; n < all.size(); n++) {
         // The dropped tail as a fraction of one unit in the n-th digit.
         double tail = 0.0, scale = 0.1;
         for (size_t i = n; i < all.size() && i < n + 18; i++, scale *= 0.1) tail += (all[i] - '0') * scale;
-        const double unit = std::pow(10.0, (double)(k - (int64_t)n + 1));
-        const double d_floor = tail * unit, d_ceil = (1.0 - tail) * unit;
-        const bool floor_far = d_floor > ulp_lo && d_floor > 1e-300;
-        const bool ceil_far = d_ceil > ulp_lo && d_ceil > 1e-300;
+        const double log_unit = (double)(k - (int64_t)n + 1);
+        const bool floor_far = tail > 0.0 && std::log10(tail) + log_unit > log_far;
+        const bool ceil_far = tail < 1.0 && std::log10(1.0 - tail) + log_unit > log_far;
         if (floor_far && ceil_far) continue;
         // Candidates: the nearest n-digit decimal first (ties to even), then the other neighbour.
         big f = from_decimal(all.data(), n);

@@ -113,6 +113,7 @@ def test_random_canonical_pairs_round_trip_bit_for_bit():
     (1e23, 8388608.0), (9007199254740992.0, 1.0), (-0.0, 0.0), (0.0, 0.0),
     # lo exactly half an ulp of an odd hi: the nearest pair of numbers just inside the midpoint.
     (1 + 2.0 ** -52, 2.0 ** -53), (-(1 + 2.0 ** -52), -(2.0 ** -53)), (DBL_MAX, 2.0 ** 970), (2.0 ** -1000 + 2.0 ** -1052, TINY),
+    (float.fromhex("0x1.52d02c7e04a4fp+76"), 2.0 ** 23),  # the midpoint is an integer: digits beyond it are needed
 ])
 def test_edge_pairs_round_trip(hi, lo):
     x = make(hi, lo)
