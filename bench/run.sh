@@ -42,9 +42,13 @@ if [ "$WHAT" != accuracy ]; then
   python3 "$ROOT/bench/bench_python.py" "$BUILD/python.json"
   python3 "$ROOT/bench/report.py" "$BUILD/cpp.json" "$BUILD/python.json" "$ROOT/docs" \
     "$(c++ --version | head -n 1)"
+  "$BUILD/cpp/dubla_bench_text" --benchmark_repetitions=5 --benchmark_min_time=0.1 \
+    --benchmark_out="$BUILD/text.json" --benchmark_out_format=json
+  python3 "$ROOT/bench/report_text.py" "$BUILD/text.json" "$ROOT/docs/performance.md"
   echo "wrote docs/performance.md"
 fi
 if [ "$WHAT" != performance ]; then
   python3 "$ROOT/tools/accuracy.py" --eval "$BUILD/cpp/dubla_eval" --out "$ROOT/docs"
+  python3 "$ROOT/tools/check_text_exact.py" --markdown >> "$ROOT/docs/accuracy.md"
   echo "wrote docs/accuracy.md"
 fi

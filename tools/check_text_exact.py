@@ -14,6 +14,7 @@ ulp of the high part:
 Prints the counts and the worst cases, exits non-zero on any failure.
 
     python3 tools/check_text_exact.py [--count 1000000] [--seed 1] [--sample 20]
+    python3 tools/check_text_exact.py --markdown   (the section of docs/accuracy.md)
 """
 import argparse
 import math
@@ -49,12 +50,84 @@ def random_pair(rng):
             return hi, lo + 0.0
 
 
+def correct_digits(text, v):
+    """-log10 of the relative error of a decimal text against the exact v."""
+    err = abs(Fraction(Decimal(text)) - v)
+    if err == 0:
+        return math.inf
+    return -math.log10(err / abs(v))
+
+
+def accuracy_section(n, seed):
+    """The markdown section of docs/accuracy.md on both decimal texts."""
+    rng = random.Random(seed)
+    sets = [("fixed layout, [1e-4, 1e15)", -4.0, 15.0), ("scientific, 10^[-300, 300]", -300.0, 300.0),
+            ("scientific, 10^[15, 30]", 15.0, 30.0)]
+    out = ["## Decimal text: str() and the exact text", "",
+           "Random normalised pairs (|lo| below half an ulp of hi), %d per row, seed %d, measured against the exact "
+           "value with fractions/decimal (`tools/check_text_exact.py --markdown`).  Correct digits = -log10 of the "
+           "relative error of the text; read error = relative error of the pair a parser returns for that text, "
+           "against the text's exact value." % (n, seed), "",
+           "| values | str(): correct digits (median / worst) | Float128(str(x)) == x | Float128(text) read error "
+           "(worst) | format(x, '.31e'): correct digits (median / worst) | from_string_exact read error (worst) | "
+           "from_string_exact(to_string_exact(x)) == x | fromhex(hex(x)) == x |",
+           "|---|---|---|---|---|---|---|---|"]
+    for name, lo_e, hi_e in sets:
+        spec_digits, exact_digits_, spec_rt, short_rt, hex_rt = [], [], 0, 0, 0
+        spec_read, exact_read = 0.0, 0.0
+        for _ in range(n):
+            while True:
+                hi = 10.0 ** rng.uniform(lo_e, hi_e) * rng.choice((1.0, -1.0))
+                lo = (rng.random() - 0.5) * math.ulp(hi)
+                if hi + lo == hi:
+                    break
+            text = pair_text(hi, lo + 0.0)
+            x = Float128.fromhex(text)
+            v = Fraction(hi) + Fraction(lo)
+            s = str(x)
+            spec_digits.append(correct_digits(s, v))
+            spec_rt += Float128(s).hex() == text
+            e = format(x, ".31e")
+            exact_digits_.append(correct_digits(e, v))
+            tv = Fraction(Decimal(e))
+            for parsed, acc in ((Float128(e), "spec"), (Float128.from_string_exact(e), "exact")):
+                n_, d_ = parsed.as_integer_ratio()
+                rel = float(abs(Fraction(n_, d_) - tv) / abs(tv))
+                if acc == "spec":
+                    spec_read = max(spec_read, rel)
+                else:
+                    exact_read = max(exact_read, rel)
+            short_rt += Float128.from_string_exact(x.to_string_exact()).hex() == text
+            hex_rt += Float128.fromhex(x.hex()).hex() == text
+        spec_digits.sort()
+        exact_digits_.sort()
+
+        def md(a):
+            return "%.1f / %.1f" % (a[len(a) // 2], a[0])
+
+        out.append("| %s | %s | %d of %d (%.1f %%) | %.1e | %s | %.1e | %d of %d | %d of %d |" % (
+            name, md(spec_digits), spec_rt, n, 100.0 * spec_rt / n, spec_read, md(exact_digits_), exact_read,
+            short_rt, n, hex_rt, n))
+    out += ["", "str() (and repr, to_string, Float128(text)) keep the fast 32-digit text: cut, not rounded, and "
+            "scaled by binary64 powers of ten, so it reads back only by chance.  format() and to_string_exact() "
+            "round the exact value correctly (32 digits are within half a unit of the 32nd digit: at least 31.3 "
+            "correct digits), from_string_exact() returns the nearest pair to the text (error at most half an "
+            "ulp of the low part, about 2^-106 = 1.2e-32 relative), and the shortest exact text and hex() read "
+            "back bit for bit.  `python3 tools/check_text_exact.py` checks the round trips on 10^6 values.", ""]
+    return "\n".join(out)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--count", type=int, default=1_000_000)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--sample", type=int, default=20, help="compare every n-th value with fractions/decimal")
+    ap.add_argument("--markdown", action="store_true",
+                    help="print the accuracy section of both decimal texts (1000 values per row) and stop")
     args = ap.parse_args()
+    if args.markdown:
+        print(accuracy_section(1000, args.seed))
+        return 0
     rng = random.Random(args.seed)
     fails = {"shortest": 0, "hex": 0, "32 digits": 0, "digits vs decimal": 0, "parse vs fraction": 0}
     lengths = {}
