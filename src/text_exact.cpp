@@ -863,6 +863,24 @@ decimal_digits round_decimals(const float128 &x, int decimals) {
 }
 
 namespace {
+// Lower bounds of the distances from the exact value (digits `all`, no
+// trailing zeros) to its n-digit floor and ceiling, in units of 10^-18 of the
+// n-th digit, from the next 18 digits; exact when nothing is dropped.
+struct tail_bounds {
+    double floor_lb, ceil_lb;
+    bool exact;
+};
+
+tail_bounds tail_of(const std::string &all, size_t n) {
+    uint64_t t = 0;
+    for (size_t i = n; i < n + 18; i++) t = t * 10 + (i < all.size() ? (uint64_t)(all[i] - '0') : 0);
+    const bool more = all.size() > n + 18;  // a non-zero digit beyond (the last digit is non-zero)
+    return tail_bounds{(double)t, (double)(UINT64_C(1000000000000000000) - t - (more ? 1 : 0)), all.size() <= n};
+}
+
+// Whether a distance of at least lb * 10^-18 units of 10^log_unit is beyond log_far.
+bool beyond(double lb, double log_unit, double log_far) { return lb > 0.0 && std::log10(lb) - 18.0 + log_unit > log_far; }
+
 // Shortest digits of a canonical pair whose exact value v is a midpoint (lo
 // is half the gap to the neighbour of an odd hi): v itself reads back as the
 // even neighbour, the numbers just on hi's side of v read back as the pair.
@@ -875,12 +893,11 @@ decimal_digits shortest_inside_tie(const exact_value &v, const std::string &all,
     std::string digits = all;
     for (size_t n = 1; n < all.size() + 400; n++) {
         if (digits.size() < n + 1) digits.resize(n + 1, '0');
-        double tail = 0.0, scale = 0.1;
-        for (size_t i = n; i < all.size() && i < n + 18; i++, scale *= 0.1) tail += (all[i] - '0') * scale;
-        const double dist = down ? (tail > 0.0 ? tail : 1.0) : 1.0 - tail;  // in units of the n-th digit
-        if (std::log10(dist) + (double)(k - (int64_t)n + 1) > log_far) continue;
+        const tail_bounds t = tail_of(all, n);
+        const double lb = down ? (t.exact ? 1e18 : t.floor_lb) : t.ceil_lb;
+        if (beyond(lb, (double)(k - (int64_t)n + 1), log_far)) continue;
         big c = from_decimal(digits.data(), n);
-        if (down && tail == 0.0)
+        if (down && t.exact)
             c = sub(c, big(1));
         else if (!down)
             c = add(c, big(1));
@@ -905,9 +922,9 @@ decimal_digits shortest_digits(const float128 &x) {
     if (!is_canonical(x)) return exact;
     // Every value within half an ulp of lo (2^-1075 when lo is zero) of the
     // exact value can read back as this pair, none further away; a candidate
-    // clearly further (twice that, against the ~1e-16 error of the estimate
-    // below) is skipped without parsing it.  Distances are compared as
-    // decimal logarithms, so that they never underflow.
+    // clearly further (a lower bound of its distance above twice that) is
+    // skipped without parsing it.  Distances are compared as decimal
+    // logarithms, so that they never underflow.
     uint64_t ml;
     int el;
     decompose(lo, ml, el);
@@ -918,11 +935,10 @@ decimal_digits shortest_digits(const float128 &x) {
     if (hi + lo != hi) return shortest_inside_tie(v, all, k, hi, lo, log_far);
     for (size_t n = 1; n < all.size(); n++) {
         // The dropped tail as a fraction of one unit in the n-th digit.
-        double tail = 0.0, scale = 0.1;
-        for (size_t i = n; i < all.size() && i < n + 18; i++, scale *= 0.1) tail += (all[i] - '0') * scale;
+        const tail_bounds t = tail_of(all, n);
         const double log_unit = (double)(k - (int64_t)n + 1);
-        const bool floor_far = tail > 0.0 && std::log10(tail) + log_unit > log_far;
-        const bool ceil_far = tail < 1.0 && std::log10(1.0 - tail) + log_unit > log_far;
+        const bool floor_far = beyond(t.floor_lb, log_unit, log_far);
+        const bool ceil_far = beyond(t.ceil_lb, log_unit, log_far);
         if (floor_far && ceil_far) continue;
         // Candidates: the nearest n-digit decimal first (ties to even), then the other neighbour.
         big f = from_decimal(all.data(), n);

@@ -9,7 +9,7 @@ bit through its hexadecimal form."""
 import math
 import random
 import re
-from decimal import Decimal, localcontext
+from decimal import ROUND_CEILING, ROUND_FLOOR, Decimal, localcontext
 from fractions import Fraction
 
 import pytest
@@ -61,7 +61,8 @@ def nearest_pair(v, negative=False):
 
 def random_canonical(rng, n):
     """n canonical pairs spread over the whole exponent range, some with a
-    subnormal high or low part, some integers, some with lo exactly half an ulp."""
+    subnormal high or low part, some with lo exactly half an ulp (of an even
+    or an odd hi)."""
     out = []
     while len(out) < n:
         kind = rng.random()
@@ -69,13 +70,14 @@ def random_canonical(rng, n):
         if not math.isfinite(hi) or hi == 0:
             continue
         u = math.ulp(hi)
+        tie = kind < 0.08 and u > TINY and math.frexp(hi)[0] not in (0.5, -0.5)
         if kind < 0.05:
             lo = 0.0
-        elif kind < 0.08 and u > TINY:
-            lo = math.copysign(u / 2, rng.choice((1, -1)))  # a tie, kept only when hi is even
+        elif tie:
+            lo = math.copysign(u / 2, rng.choice((1, -1)))  # an odd hi makes hi + lo a midpoint
         else:
             lo = (rng.random() - 0.5) * u
-        if hi + lo != hi:
+        if hi + lo != hi and not tie:
             continue
         out.append(make(hi, lo + 0.0))
     return out
@@ -99,11 +101,16 @@ def test_random_canonical_pairs_round_trip_bit_for_bit():
         text = x.to_string_exact()
         assert Float128.from_string_exact(text).hex() == x.hex(), text
         assert Float128.fromhex(x.hex()).hex() == x.hex()
-        # Shortest: one digit fewer, correctly rounded, no longer reads back.
+        # Shortest: neither neighbour with one digit fewer reads back.
         digits = len(text.lstrip("-").split("e")[0].replace(".", "").strip("0")) or 1
         if digits > 1:
-            shorter = format(x, ".%de" % (digits - 2))
-            assert Float128.from_string_exact(shorter).hex() != x.hex(), (text, shorter)
+            with localcontext() as ctx:
+                ctx.prec = 2000
+                d = decimal_of(x)
+                unit = Decimal(1).scaleb(d.adjusted() - (digits - 2))
+                for rounding in (ROUND_FLOOR, ROUND_CEILING):
+                    shorter = str((d / unit).to_integral_value(rounding) * unit)
+                    assert Float128.from_string_exact(shorter).hex() != x.hex(), (text, shorter)
 
 
 @pytest.mark.parametrize("hi, lo", [
@@ -352,7 +359,8 @@ def test_as_integer_ratio_is_exact_and_from_ratio_rounds_correctly():
     for x in random_canonical(rng, 1000):
         n, d = x.as_integer_ratio()
         assert Fraction(n, d) == exact(x) and d > 0 and math.gcd(n, d) == 1 and d & (d - 1) == 0
-        assert Float128.from_ratio(n, d).hex() == x.hex()
+        # The nearest pair of the exact value: x itself unless x's value is a midpoint (odd hi, lo half an ulp).
+        assert Float128.from_ratio(n, d).hex() == nearest_pair(Fraction(n, d), n < 0)
         a, b = rng.randint(-10 ** 40, 10 ** 40), rng.randint(1, 10 ** rng.randint(1, 80))
         assert Float128.from_ratio(a, b).hex() == nearest_pair(Fraction(a, b), a < 0)
 
