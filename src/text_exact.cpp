@@ -528,6 +528,16 @@ void exact_digits(const exact_value &v, std::string &digits, int64_t &k) {
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 }
 
+constexpr int kExactDigitsMax = 1500;
+constexpr int kExactDecimalsMax = 1100;
+
+decimal_digits exact_decimal(const exact_value &v) {
+    std::string digits;
+    int64_t k;
+    exact_digits(v, digits, k);
+    return decimal_digits{v.neg, digits, (int)(k + 1)};
+}
+
 bool same_pair(const float128 &a, double hi, double lo) {
     double ah, al;
     a.extract(ah, al);
@@ -849,6 +859,9 @@ decimal_digits round_significant(const float128 &x, int n) {
     const exact_value v = finite_exact(x);
     if (n < 1) n = 1;
     if (v.mag.zero()) return decimal_digits{v.neg, std::string(), 0};
+    // A finite pair has at most 1400 significant digits (10^308 down to
+    // 2^-1074, which has 1074 decimals): more digits are the exact ones.
+    if (n > kExactDigitsMax) return exact_decimal(v);
     big q;
     int64_t k;
     significant(v, n, q, k);
@@ -859,6 +872,7 @@ decimal_digits round_decimals(const float128 &x, int decimals) {
     const exact_value v = finite_exact(x);
     if (decimals < 0) decimals = 0;
     if (v.mag.zero()) return decimal_digits{v.neg, std::string(), 0};
+    if (decimals > kExactDecimalsMax) return exact_decimal(v);  // 2^-1074 has 1074 decimals
     return digits_of(v.neg, scaled_round(v, decimals), -(int64_t)decimals);
 }
 

@@ -164,6 +164,18 @@ def test_format_digits_match_decimal_on_the_exact_value():
                     assert format(x, ".%d%%" % p) == format(d, ".%d%%" % p)
 
 
+def test_format_with_more_digits_than_the_exact_value_has():
+    # (~2^1001, 2^-1074) has 1383 significant digits and 1074 decimals: beyond them only zeros follow.
+    with localcontext() as ctx:
+        ctx.prec = 5000
+        for x in (Float128.fromhex("0x1.fffp1000+0x1p-1074"), Float128.fromhex("-0x1p-1074"), Float128(1) / Float128(3)):
+            d = decimal_of(x)
+            for p in (1300, 1382, 1383, 1600):
+                assert format(x, ".%de" % p) == float_exponent(format(d, ".%de" % p))
+            for p in (1073, 1074, 1200):
+                assert format(x, ".%df" % p) == format(d, ".%df" % p)
+
+
 FLOAT_SPECS = ["e", ".3e", "E", "f", ".2f", "F", "g", ".3g", "G", ".10g", "+.3f", " .3e", "010.3f", "=+12.2e",
                "<12g", "^12.3g", "*>15.4e", ",.2f", "_.2f", "015,.2f", "011,.1f", "#.0f", "#.0e", "#g", "#.3g",
                "z.2f", "z.1e", ".3", ".1", ".17", "-^+20.5", ".0g", "€<14.2e"]
