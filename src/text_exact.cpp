@@ -176,7 +176,7 @@ void divmod(const big &a, const big &b, big &q, big &r) {
     const big vb = shl(b, s);
     big ub = shl(a, s);
     const std::vector<uint32_t> &v = vb.d;
-    std::vector<uint32_t> u = ub.d;
+    std::vector<uint32_t> u = std::move(ub.d);
     u.resize(a.d.size() + 1, 0);
     const size_t m = u.size() - n - 1;
     q.d.assign(m + 1, 0);
@@ -226,25 +226,25 @@ void divmod(const big &a, const big &b, big &q, big &r) {
     r.trim();
 }
 
-// 5^k, from a cache of the powers 5^(13 i) and one small multiplication.
-const big &pow5_13(size_t i) {
+// 5^k.  Powers up to 5^2047 (all that finite pairs and 32-digit texts
+// need) are kept per thread once computed; larger ones are built by squaring.
+constexpr int64_t kPow5Cached = 2048;
+
+const big &pow5_cached(int64_t k) {
     static thread_local std::vector<big> cache{big(1)};
-    while (cache.size() <= i) {
+    while ((int64_t)cache.size() <= k) {
         big next = cache.back();
-        mul_small_add(next, 1220703125u);  // 5^13
+        mul_small_add(next, 5);
         cache.push_back(std::move(next));
     }
-    return cache[i];
+    return cache[(size_t)k];
 }
 
+// a * 5^k without copying a cached power.
+big mul_pow5(const big &a, int64_t k);
+
 big pow5(int64_t k) {
-    static const uint32_t small[13] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125, 9765625,
-                                       48828125, 244140625};
-    if (k < 13 * 512) {
-        big r = pow5_13((size_t)(k / 13));
-        mul_small_add(r, small[k % 13]);
-        return r;
-    }
+    if (k < kPow5Cached) return pow5_cached(k);
     big r(1), base(5);
     while (k) {
         if (k & 1) r = mul(r, base);
@@ -253,6 +253,8 @@ big pow5(int64_t k) {
     }
     return r;
 }
+
+big mul_pow5(const big &a, int64_t k) { return k < kPow5Cached ? mul(a, pow5_cached(k)) : mul(a, pow5(k)); }
 
 // Decimal digits of a (no leading zeros; "0" for zero).
 std::string to_decimal(big a) {
@@ -417,7 +419,8 @@ float128 pair_from_decimal(bool neg, const big &D, int64_t x) {
     const int64_t bits = D.bits();
     if (x > 400) return dubla_from_hi_lo(neg ? -HUGE_VAL : HUGE_VAL, 0.0);  // D >= 1
     if ((double)(bits + 1) * 0.30103 + (double)x < -330.0) return dubla_from_hi_lo(neg ? -0.0 : 0.0, 0.0);
-    if (x >= 0) return nearest_pair(neg, mul(D, pow5(x)), big(1), x);
+    if (x >= 0) return nearest_pair(neg, mul_pow5(D, x), big(1), x);
+    if (-x < kPow5Cached) return nearest_pair(neg, D, pow5_cached(-x), x);
     return nearest_pair(neg, D, pow5(-x), x);
 }
 
@@ -429,7 +432,7 @@ float128 pair_from_decimal(bool neg, const big &D, int64_t x) {
 // one to it, for v = mag * 2^exp; `inexact` tells whether there was a fraction.
 void scaled_divide(const exact_value &v, int64_t p, big &q, bool &round_up, bool *inexact = nullptr) {
     big num = v.mag, den(1);
-    if (p > 0) num = mul(num, pow5(p));
+    if (p > 0) num = mul_pow5(num, p);
     if (p < 0) den = pow5(-p);
     const int64_t b = v.exp + p;
     if (b >= 0)
@@ -520,7 +523,7 @@ void exact_digits(const exact_value &v, std::string &digits, int64_t &k) {
     if (v.exp >= 0)
         q = shl(q, v.exp);
     else {
-        q = mul(q, pow5(-v.exp));
+        q = mul_pow5(q, -v.exp);
         x = v.exp;
     }
     digits = to_decimal(q);
