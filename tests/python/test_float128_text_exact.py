@@ -4,8 +4,9 @@ ratios and is_integer.
 
 References are Python's own exact arithmetic: fractions.Fraction for the
 nearest pair of a number, decimal.Decimal for the rounded digits, and float's
-format() for pairs whose low part is zero.  Every pair is compared bit for
-bit through its hexadecimal form."""
+format() for pairs whose low part is zero.  Pairs are built and taken apart
+with from_parts()/parts() and compared bit for bit through their hexadecimal
+form (itself checked against float.hex)."""
 import math
 import random
 import re
@@ -32,12 +33,11 @@ def pair_text(hi, lo):
 
 
 def make(hi, lo=0.0):
-    return Float128.fromhex(pair_text(hi, lo))
+    return Float128.from_parts(hi, lo)
 
 
 def parts(x):
-    m = re.fullmatch(r"(-?0x[0-9a-f.]+p[+-]\d+|-?inf|nan)([+-]0x[0-9a-f.]+p[+-]\d+)?", x.hex())
-    return float.fromhex(m.group(1)), float.fromhex(m.group(2)) if m.group(2) else 0.0
+    return x.parts()
 
 
 def exact(x):
