@@ -1,9 +1,9 @@
 // bench_text_exact.cpp - the exact text (dubla_text_exact.hpp) against the
 // 32-digit text of dubla_io.h, on the same values and texts.
 //
-//   to_string/spec        dubla_to_string_prec(buf, n, x, 32): truncated digits
+//   to_string/lenient       dubla_to_string_prec(buf, n, x, 32): truncated digits
 //   to_string/exact       quadd::to_string_exact(x, 32, scientific): correctly rounded
-//   from_string/spec      dubla_from_string of a 32-digit scientific text
+//   from_string/lenient     dubla_from_string of a 32-digit scientific text
 //   from_string/exact     quadd::from_string_exact of the same text: nearest pair
 //
 // Two sets of 1024 normalised values with a fixed seed: "narrow", |hi| in
@@ -62,7 +62,7 @@ void set_counters(benchmark::State &st) {
         benchmark::Counter(double(N), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void to_string_spec(benchmark::State &st, bool wide) {
+void to_string_lenient(benchmark::State &st, bool wide) {
     const auto v = make_values(wide);
     char buf[96];
     for (auto _ : st) {
@@ -85,7 +85,7 @@ void to_string_exact(benchmark::State &st, bool wide) {
     set_counters(st);
 }
 
-void from_string_spec(benchmark::State &st, bool wide) {
+void from_string_lenient(benchmark::State &st, bool wide) {
     const auto texts = make_texts(wide);
     std::vector<dubla> out(N);
     for (auto _ : st) {
@@ -109,13 +109,13 @@ void from_string_exact(benchmark::State &st, bool wide) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(to_string_spec, narrow, false);
+BENCHMARK_CAPTURE(to_string_lenient, narrow, false);
 BENCHMARK_CAPTURE(to_string_exact, narrow, false);
-BENCHMARK_CAPTURE(from_string_spec, narrow, false);
+BENCHMARK_CAPTURE(from_string_lenient, narrow, false);
 BENCHMARK_CAPTURE(from_string_exact, narrow, false);
-BENCHMARK_CAPTURE(to_string_spec, wide, true);
+BENCHMARK_CAPTURE(to_string_lenient, wide, true);
 BENCHMARK_CAPTURE(to_string_exact, wide, true);
-BENCHMARK_CAPTURE(from_string_spec, wide, true);
+BENCHMARK_CAPTURE(from_string_lenient, wide, true);
 BENCHMARK_CAPTURE(from_string_exact, wide, true);
 
 BENCHMARK_MAIN();

@@ -22,13 +22,13 @@ def main(json_path, md_path):
              "`bench/bench_text_exact.cpp` (program `dubla_bench_text`): 1024 normalised values or 32-digit "
              "scientific texts with a fixed seed, |hi| in 2^[-10, 10] (narrow, the values of the text rows above) "
              "or log-uniform in [1e-300, 1e300] (wide); best CPU time per value of the repetitions.  "
-             "`spec` is the 32-digit text of `dubla_to_string_prec` / `dubla_from_string`, `exact` is "
+             "`lenient` is the 32-digit text of `dubla_to_string_prec` / `dubla_from_string`, `exact` is "
              "`quadd::to_string_exact(x, 32, scientific)` (correctly rounded) / `quadd::from_string_exact` "
-             "(nearest pair).  Goal: exact at most 2x spec.", "",
-             "| operation | values | spec ns | exact ns | exact / spec |", "|---|---|---|---|---|"]
+             "(nearest pair).  Goal: exact at most 2x lenient.", "",
+             "| operation | values | lenient ns | exact ns | exact / lenient |", "|---|---|---|---|---|"]
     for op in ("to_string", "from_string"):
         for vals in ("narrow", "wide"):
-            s, e = best["%s_spec/%s" % (op, vals)], best["%s_exact/%s" % (op, vals)]
+            s, e = best["%s_lenient/%s" % (op, vals)], best["%s_exact/%s" % (op, vals)]
             lines.append("| %s | %s | %.0f | %.0f | %.2f |" % (op, vals, s, e, e / s))
     with open(md_path, "a") as f:
         f.write("\n".join(lines) + "\n")

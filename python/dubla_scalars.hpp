@@ -749,7 +749,7 @@ inline py::tuple reduce(const py::handle self) {
 
 }  // namespace detail_state
 
-// Additions to the two classes, registered after the specified members and
+// Additions to the two classes, registered after the original members and
 // module contents; then the fast slots and functions are installed.  Must run
 // after every registration of an operator method or of a module function
 // listed in scalars::fast_table (a later m.def of such a name would not find

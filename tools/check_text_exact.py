@@ -73,8 +73,8 @@ def accuracy_section(n, seed):
            "from_string_exact(to_string_exact(x)) == x | fromhex(hex(x)) == x |",
            "|---|---|---|---|---|---|---|---|"]
     for name, lo_e, hi_e in sets:
-        spec_digits, exact_digits_, spec_rt, short_rt, hex_rt = [], [], 0, 0, 0
-        spec_read, exact_read = 0.0, 0.0
+        lenient_digits, exact_digits_, lenient_rt, short_rt, hex_rt = [], [], 0, 0, 0
+        lenient_read, exact_read = 0.0, 0.0
         for _ in range(n):
             while True:
                 hi = 10.0 ** rng.uniform(lo_e, hi_e) * rng.choice((1.0, -1.0))
@@ -85,28 +85,28 @@ def accuracy_section(n, seed):
             x = Float128.fromhex(text)
             v = Fraction(hi) + Fraction(lo)
             s = str(x)
-            spec_digits.append(correct_digits(s, v))
-            spec_rt += Float128(s).hex() == text
+            lenient_digits.append(correct_digits(s, v))
+            lenient_rt += Float128(s).hex() == text
             e = format(x, ".31e")
             exact_digits_.append(correct_digits(e, v))
             tv = Fraction(Decimal(e))
-            for parsed, acc in ((Float128(e), "spec"), (Float128.from_string_exact(e), "exact")):
+            for parsed, acc in ((Float128(e), "lenient"), (Float128.from_string_exact(e), "exact")):
                 n_, d_ = parsed.as_integer_ratio()
                 rel = float(abs(Fraction(n_, d_) - tv) / abs(tv))
-                if acc == "spec":
-                    spec_read = max(spec_read, rel)
+                if acc == "lenient":
+                    lenient_read = max(lenient_read, rel)
                 else:
                     exact_read = max(exact_read, rel)
             short_rt += Float128.from_string_exact(x.to_string_exact()).hex() == text
             hex_rt += Float128.fromhex(x.hex()).hex() == text
-        spec_digits.sort()
+        lenient_digits.sort()
         exact_digits_.sort()
 
         def md(a):
             return "%.1f / %.1f" % (a[len(a) // 2], a[0])
 
         out.append("| %s | %s | %d of %d (%.1f %%) | %.1e | %s | %.1e | %d of %d | %d of %d |" % (
-            name, md(spec_digits), spec_rt, n, 100.0 * spec_rt / n, spec_read, md(exact_digits_), exact_read,
+            name, md(lenient_digits), lenient_rt, n, 100.0 * lenient_rt / n, lenient_read, md(exact_digits_), exact_read,
             short_rt, n, hex_rt, n))
     out += ["", "str() (and repr, to_string, Float128(text)) keep the fast 32-digit text: cut, not rounded, and "
             "scaled by binary64 powers of ten, so it reads back only by chance.  format() and to_string_exact() "

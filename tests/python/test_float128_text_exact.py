@@ -333,7 +333,7 @@ def test_parse_accepts_bytes_and_rejects_other_types():
         Float128.from_string_exact(2.5)
 
 
-def test_specified_parser_is_unchanged():
+def test_lenient_parser_is_unchanged():
     # The lenient constructor still reads 1e23 through binary64 and ignores junk.
     assert Float128("1e23").hex() == (1e23).hex()
     assert Float128("abc").hex() == "0x0.0p+0"
