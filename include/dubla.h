@@ -165,7 +165,9 @@ DUBLA_HOT_FN_ double dubla_exact_mul_err(double a, double b, double p) {
 /*
  * dubla_add: a + b.  Two-sum of the high parts, the low parts added to each
  * other first, then a fast two-sum.  Relative error about 2^-104 for operands
- * of one sign; an overflowing leading sum gives (+-inf, +0.0).
+ * of one sign.  A sum that overflows gives (+-inf, +0.0), whether the leading
+ * sum overflows or the final renormalisation rounds past DBL_MAX (the same
+ * test on the final high part; without it the low part would be -inf).
  */
 DUBLA_HOT_FN_ dubla dubla_add(dubla a, dubla b) {
     double ahi, alo, bhi, blo, s, v, e, t, hi, lo;
@@ -177,11 +179,12 @@ DUBLA_HOT_FN_ dubla dubla_add(dubla a, dubla b) {
     e = (ahi - (s - v)) + (bhi - v); /* two-sum: s + e == ahi + bhi exactly */
     t = e + (alo + blo);
     hi = s + t;
+    if (DUBLA_UNLIKELY_(_dubla_is_inf_part(hi))) return dubla_from_hi_lo(hi, 0.0);
     lo = t - (hi - s);
     return dubla_from_hi_lo(hi, lo);
 }
 
-/* dubla_sub: a - b, bit for bit dubla_add(a, dubla_neg(b)). */
+/* dubla_sub: a - b, bit for bit dubla_add(a, dubla_neg(b)); overflow as in dubla_add. */
 DUBLA_HOT_FN_ dubla dubla_sub(dubla a, dubla b) {
     double ahi, alo, bhi, blo, s, v, e, t, hi, lo;
     dubla_extract(a, &ahi, &alo);
@@ -192,6 +195,7 @@ DUBLA_HOT_FN_ dubla dubla_sub(dubla a, dubla b) {
     e = (ahi - (s - v)) - (bhi + v);
     t = e + (alo - blo);
     hi = s + t;
+    if (DUBLA_UNLIKELY_(_dubla_is_inf_part(hi))) return dubla_from_hi_lo(hi, 0.0);
     lo = t - (hi - s);
     return dubla_from_hi_lo(hi, lo);
 }
@@ -199,7 +203,8 @@ DUBLA_HOT_FN_ dubla dubla_sub(dubla a, dubla b) {
 /*
  * dubla_mul: a * b.  Exact product of the high parts plus the two cross
  * products (alo*blo is below the precision kept).  Relative error a few units
- * of 2^-104; an overflowing leading product gives (+-inf, +0.0).
+ * of 2^-104.  A product that overflows, in the leading product or in the
+ * final renormalisation, gives (+-inf, +0.0).
  */
 DUBLA_HOT_FN_ dubla dubla_mul(dubla a, dubla b) {
     double ahi, alo, bhi, blo, p, e, hi, lo;
@@ -210,6 +215,7 @@ DUBLA_HOT_FN_ dubla dubla_mul(dubla a, dubla b) {
     e = dubla_exact_mul_err(ahi, bhi, p);
     e = e + (ahi * blo + alo * bhi);
     hi = p + e;
+    if (DUBLA_UNLIKELY_(_dubla_is_inf_part(hi))) return dubla_from_hi_lo(hi, 0.0);
     lo = e - (hi - p);
     return dubla_from_hi_lo(hi, lo);
 }
@@ -219,7 +225,8 @@ DUBLA_HOT_FN_ dubla dubla_mul(dubla a, dubla b) {
  * double-double, and one correction q2 = remainder / bhi.
  * Special values: b zero gives (ahi/bhi, +0.0), or the quiet NaN for 0/0;
  * b infinite gives a signed zero, or NaN when a is infinite or NaN; an
- * infinite leading quotient gives (q1, +0.0).
+ * infinite leading quotient, or a final high part q1 + q2 that overflows,
+ * gives (+-inf, +0.0).
  */
 static inline dubla dubla_div(dubla a, dubla b) {
     double ahi, alo, bhi, blo, q1, p1, p2, s, v, e, t, rh, rl, q2, hi, lo;
@@ -246,6 +253,7 @@ static inline dubla dubla_div(dubla a, dubla b) {
     rl = t - (rh - s);
     q2 = rh / bhi;
     hi = q1 + q2;
+    if (DUBLA_UNLIKELY_(_dubla_is_inf_part(hi))) return dubla_from_hi_lo(hi, 0.0);
     lo = (q2 - (hi - q1)) + rl / bhi;
     return dubla_from_hi_lo(hi, lo);
 }
@@ -270,6 +278,7 @@ DUBLA_COLD_FN_ dubla _dubla_sqrt_top(double xhi, double xlo) {
     c = zlo + dy;
     hi = z + c;
     lo = c - (hi - z);
+    if (_dubla_is_inf_part(hi * 2.0)) return dubla_from_hi_lo(hi * 2.0, 0.0);
     return dubla_from_hi_lo(hi * 2.0, lo * 2.0);
 }
 
@@ -287,7 +296,8 @@ DUBLA_COLD_FN_ dubla _dubla_sqrt_special(dubla x) {
  * dubla_sqrt: square root by one Newton correction of z = xhi / sqrt(xhi).
  * Special values: a negative value (including -inf and (0, negative lo))
  * gives (NaN, +0.0); a zero high part, +inf and NaN return x unchanged.
- * Top of the range: see _dubla_sqrt_top.
+ * Top of the range: see _dubla_sqrt_top.  An infinite final high part (only
+ * from an infinite or huge non-normalised low part) gives (+inf, +0.0).
  * The two exact products need only part of their overflow guard here: with
  * 0 < xhi <= DBL_MAX, y = 1/sqrt(xhi) is below 4.6e161 and z below 2^512, so
  * of the three magnitudes dubla_exact_mul_err tests only xhi (for xhi*y) and
@@ -312,6 +322,7 @@ static inline dubla dubla_sqrt(dubla x) {
     dy = (0.5 * err) * y;
     c = zlo + dy;
     hi = z + c;
+    if (DUBLA_UNLIKELY_(_dubla_is_inf_part(hi))) return dubla_from_hi_lo(hi, 0.0);
     lo = c - (hi - z);
     return dubla_from_hi_lo(hi, lo);
 }
