@@ -317,15 +317,267 @@ static inline dubla dubla_round(dubla x) {
     return dubla_floor(dubla_add(x, half));
 }
 
+/* ---------------------------------------------------------------------------
+ * Remainder: the exact path
+ *
+ * Where the double-double quotient cannot give the remainder (its high part
+ * at 2^53 or more, infinite or NaN for finite operands, a subnormal divisor,
+ * or a result that breaks the remainder contract), the remainder is formed
+ * exactly on integers, as binary64 fmod does it on its significands: every
+ * part of a and b is an integer multiple of 2^G, G the exponent of the lowest
+ * bit among them, so |a| and |b| are integers A and B of at most 2101 bits
+ * and A mod B is found by long division, one bit of A at a time.  The result
+ * is then rounded to the nearest double-double (hi the nearest binary64 to
+ * the remainder, lo the nearest to what is left).
+ * ------------------------------------------------------------------------- */
+
+#define DUBLA_FMOD_LIMBS_ 35            /* 2240 bits: 2^-1074 to above 2^1025 */
+#define DUBLA_FMOD_EXACT_QUOTIENT_ 0x1p53 /* from here the quotient has no fraction bit */
+#define DUBLA_DBL_MIN_ 0x1p-1022          /* smallest normal binary64 */
+
+/* d = m * 2^e with m < 2^53 an integer; d finite and non-zero. */
+static inline uint64_t _dubla_fmod_split(double d, int *e) {
+    uint64_t b;
+    int ex;
+    memcpy(&b, &d, sizeof b);
+    ex = (int)((b >> 52) & 0x7FF);
+    *e = ex == 0 ? -1074 : ex - 1075;
+    return (b & UINT64_C(0xFFFFFFFFFFFFF)) | (ex == 0 ? 0 : UINT64_C(1) << 52);
+}
+
+/* x += m * 2^pos (add) or x -= m * 2^pos (sub; x must not become negative). */
+static inline void _dubla_big_add_at(uint64_t *x, uint64_t m, int pos, int sub) {
+    int i = pos / 64, s = pos % 64, k;
+    uint64_t part[2], c = 0;
+    part[0] = m << s;
+    part[1] = s ? m >> (64 - s) : 0;
+    for (k = 0; i < DUBLA_FMOD_LIMBS_ && (k < 2 || c); ++i, ++k) {
+        const uint64_t v = k < 2 ? part[k] : 0, old = x[i];
+        if (sub) {
+            const uint64_t d = old - v;
+            x[i] = d - c;
+            c = (uint64_t)(old < v) | (uint64_t)(d < c);
+        } else {
+            const uint64_t t = old + v;
+            x[i] = t + c;
+            c = (uint64_t)(t < v) | (uint64_t)(x[i] < c);
+        }
+    }
+}
+
+/* The integer |hi + lo| / 2^g into x; the sign of hi + lo (+1, -1, 0). */
+static inline int _dubla_big_from_parts(uint64_t *x, double hi, double lo, int g) {
+    const double sum = hi + lo; /* sign of the exact sum: it rounds to 0 only when it is 0 */
+    const int sign = sum > 0.0 ? 1 : sum < 0.0 ? -1 : 0;
+    int pass, e;
+    memset(x, 0, DUBLA_FMOD_LIMBS_ * sizeof x[0]);
+    if (sign == 0) return 0;
+    /* The terms with the sign of the sum first, so that x never goes below 0. */
+    for (pass = 0; pass < 2; ++pass) {
+        const double part[2] = {hi, lo};
+        int k;
+        for (k = 0; k < 2; ++k) {
+            const int same = (part[k] > 0.0) == (sign > 0);
+            if (part[k] == 0.0 || same != (pass == 0)) continue;
+            {
+                uint64_t m = _dubla_fmod_split(part[k], &e);
+                _dubla_big_add_at(x, m, e - g, pass);
+            }
+        }
+    }
+    return sign;
+}
+
+/* Number of significant bits of x (0 for x = 0). */
+static inline int _dubla_big_bits(const uint64_t *x, int limbs) {
+    int i, n;
+    for (i = limbs - 1; i >= 0; --i)
+        if (x[i]) {
+            uint64_t v = x[i];
+            for (n = 0; v; ++n) v >>= 1;
+            return 64 * i + n;
+        }
+    return 0;
+}
+
+static inline int _dubla_big_bit(const uint64_t *x, int pos) { return (int)((x[pos / 64] >> (pos % 64)) & 1); }
+
+/* Bits pos .. pos+n-1 of x as an integer, n <= 64. */
+static inline uint64_t _dubla_big_field(const uint64_t *x, int pos, int n) {
+    int i = pos / 64, s = pos % 64;
+    uint64_t v = x[i] >> s;
+    if (s && i + 1 < DUBLA_FMOD_LIMBS_) v |= x[i + 1] << (64 - s);
+    return n == 64 ? v : v & ((UINT64_C(1) << n) - 1);
+}
+
+/* 1 when some bit of x below pos is set. */
+static inline int _dubla_big_any_below(const uint64_t *x, int pos) {
+    int i;
+    for (i = 0; i < pos / 64; ++i)
+        if (x[i]) return 1;
+    return pos % 64 != 0 && (x[pos / 64] & ((UINT64_C(1) << (pos % 64)) - 1)) != 0;
+}
+
+/* x * 2^g rounded to the nearest binary64 (ties to even).  x < 2^2100 and
+   g >= -1074, so a result below 2^53 * 2^g is exact, and any larger one is
+   normal. Leaves in *rest the value x - m * 2^sh the rounding left over,
+   with its sign in *rest_sign, when rest is not null. */
+static inline double _dubla_big_round(uint64_t *x, int g, uint64_t *rest, int *rest_sign) {
+    const int top = _dubla_big_bits(x, DUBLA_FMOD_LIMBS_);
+    uint64_t m;
+    int sh, up;
+    if (top <= 53) {
+        if (rest) {
+            memset(rest, 0, DUBLA_FMOD_LIMBS_ * sizeof rest[0]);
+            *rest_sign = 0;
+        }
+        return ldexp((double)x[0], g);
+    }
+    sh = top - 53;
+    m = _dubla_big_field(x, sh, 53);
+    up = _dubla_big_bit(x, sh - 1) && (_dubla_big_any_below(x, sh - 1) || (m & 1));
+    if (rest) {
+        /* rest = x mod 2^sh, or 2^sh minus that when m rounds up */
+        int i;
+        memcpy(rest, x, DUBLA_FMOD_LIMBS_ * sizeof rest[0]);
+        for (i = sh / 64 + 1; i < DUBLA_FMOD_LIMBS_; ++i) rest[i] = 0;
+        if (sh % 64)
+            rest[sh / 64] &= (UINT64_C(1) << (sh % 64)) - 1;
+        else
+            rest[sh / 64] = 0;
+        *rest_sign = 1;
+        if (up) {
+            /* 2^sh - rest: the complement of rest within sh bits, plus one */
+            for (i = 0; i <= sh / 64 && i < DUBLA_FMOD_LIMBS_; ++i) rest[i] = ~rest[i];
+            if (sh % 64)
+                rest[sh / 64] &= (UINT64_C(1) << (sh % 64)) - 1;
+            else
+                rest[sh / 64] = 0;
+            _dubla_big_add_at(rest, 1, 0, 0);
+            *rest_sign = -1;
+        }
+    }
+    return ldexp((double)(m + (uint64_t)up), sh + g);
+}
+
+/* The exact remainder of a by b, rounded to the nearest double-double; a and
+   b have finite parts and b is not zero.  A zero remainder is (+0.0, +0.0),
+   as the subtraction of the general path gives it. */
+DUBLA_COLD_FN_ dubla _dubla_fmod_exact(dubla a, dubla b) {
+    uint64_t A[DUBLA_FMOD_LIMBS_], B[DUBLA_FMOD_LIMBS_], X[DUBLA_FMOD_LIMBS_];
+    double parts[4], hi, lo;
+    int g = 1 << 20, k, e, sign, na, nb, limbs, i, pos, rest_sign;
+    dubla_extract(a, &parts[0], &parts[1]);
+    dubla_extract(b, &parts[2], &parts[3]);
+    for (k = 0; k < 4; ++k)
+        if (parts[k] != 0.0) {
+            (void)_dubla_fmod_split(parts[k], &e);
+            if (e < g) g = e;
+        }
+    sign = _dubla_big_from_parts(A, parts[0], parts[1], g);
+    (void)_dubla_big_from_parts(B, parts[2], parts[3], g);
+    na = _dubla_big_bits(A, DUBLA_FMOD_LIMBS_);
+    nb = _dubla_big_bits(B, DUBLA_FMOD_LIMBS_);
+    memset(X, 0, sizeof X);
+    if (na < nb) {
+        memcpy(X, A, sizeof X);
+    } else {
+        /* Long division: X = 2X + next bit of A, less B when X >= B; X < 2B
+           fits in `limbs` limbs throughout. */
+        limbs = nb / 64 + 1;
+        /* Start from the top nb - 1 bits of A, which are below B. */
+        for (pos = na - 1; pos >= na - nb + 1; --pos)
+            if (_dubla_big_bit(A, pos)) X[(pos - (na - nb + 1)) / 64] |= UINT64_C(1) << ((pos - (na - nb + 1)) % 64);
+        for (pos = na - nb; pos >= 0; --pos) {
+            uint64_t carry = (uint64_t)_dubla_big_bit(A, pos);
+            int ge = 1;
+            for (i = 0; i < limbs; ++i) {
+                uint64_t v = X[i];
+                X[i] = (v << 1) | carry;
+                carry = v >> 63;
+            }
+            for (i = limbs - 1; i >= 0; --i)
+                if (X[i] != B[i]) {
+                    ge = X[i] > B[i];
+                    break;
+                }
+            if (ge) {
+                uint64_t borrow = 0;
+                for (i = 0; i < limbs; ++i) {
+                    uint64_t v = X[i], w = B[i] + borrow;
+                    uint64_t nb_ = (w < borrow) | (v < w);
+                    X[i] = v - w;
+                    borrow = nb_;
+                }
+            }
+        }
+    }
+    if (_dubla_big_bits(X, DUBLA_FMOD_LIMBS_) == 0) return dubla_from_hi_lo(0.0, 0.0);
+    hi = _dubla_big_round(X, g, A, &rest_sign); /* A now holds what hi leaves over */
+    lo = rest_sign == 0 ? 0.0 : rest_sign * _dubla_big_round(A, g, NULL, NULL);
+    return dubla_from_hi_lo(sign * hi, sign * lo + 0.0); /* a zero low part is +0 */
+}
+
+/* 1 when r = (rh, rl), a normalised result, is zero or has the sign of a
+   (whose sign that of sa = ahi + alo is) and |r| < |b| for a normalised b;
+   0 for a NaN r. */
+static inline int _dubla_fmod_in_range(double rh, double rl, double sa, double bhi, double blo) {
+    if (!(fabs(rh) <= fabs(bhi))) return 0;
+    if (rh != 0.0 && (rh < 0.0) != (sa < 0.0)) return 0;
+    if (fabs(rh) < fabs(bhi)) return 1;
+    return (rh < 0.0 ? -rl : rl) < (bhi < 0.0 ? -blo : blo); /* equal high parts: the low parts decide */
+}
+
+/* The rare path of dubla_fmod: special operands keep the result r of the
+   general steps; a general result that keeps the contract for a
+   non-normalised b is kept as well; everything else takes the exact path. */
+DUBLA_COLD_FN_ dubla _dubla_fmod_mend(dubla a, dubla b, dubla r, double qhi) {
+    double ahi, alo, bhi, blo, rh, rl, bs, be;
+    dubla_extract(a, &ahi, &alo);
+    dubla_extract(b, &bhi, &blo);
+    dubla_extract(r, &rh, &rl);
+    if (!(isfinite(ahi) && isfinite(alo) && isfinite(bhi) && isfinite(blo)) || bhi + blo == 0.0) return r;
+    bs = bhi + blo; /* b normalised by a two-sum: bs + be == bhi + blo exactly */
+    {
+        double v = bs - bhi;
+        be = (bhi - (bs - v)) + (blo - v);
+    }
+    if (fabs(qhi) < DUBLA_FMOD_EXACT_QUOTIENT_ && fabs(bs) >= DUBLA_DBL_MIN_ &&
+        _dubla_fmod_in_range(rh, rl, ahi + alo, bs, be))
+        return r;
+    return _dubla_fmod_exact(a, b);
+}
+
 /*
- * dubla_fmod: a - trunc(a/b)*b, the remainder with the sign of a.  When a/b
- * lies within double-double rounding of an integer the result may be a tiny
- * value of the opposite sign.  Zero or infinite b, or infinite a -> NaN parts.
+ * dubla_fmod: a - trunc(a/b)*b, the remainder of the division truncated
+ * toward zero.  Domain: finite a and finite non-zero b.  The result is
+ * finite, zero or of the sign of a, and below |b| in magnitude.
+ * Method: the double-double quotient q = a/b, t = trunc(q), a - t*b.  That
+ * result is kept when the high part of q is below 2^53, b is normalised and
+ * not subnormal, and the result keeps the contract above; otherwise (a
+ * larger, infinite or NaN quotient, a subnormal b, or a quotient rounded onto
+ * the wrong side of an integer) the remainder is computed exactly and
+ * rounded to the nearest double-double (_dubla_fmod_exact; a zero remainder
+ * is (+0.0, +0.0)).
+ * Accuracy (against exact remainders, seeded quotients from 1 to 1e600):
+ * below 2^53 the error is that of t*b and the subtraction, at most about
+ * 2^-104 |a| (plus a few 2^-1074 when b is below about 2^-969); on the exact
+ * path the error is at most half an ulp of the low part (2^-106 |result|).
+ * Special values: b zero or infinite, a infinite, or a NaN part -> NaN parts.
  */
 static inline dubla dubla_fmod(dubla a, dubla b) {
+    double ahi, alo, bhi, blo, qhi, qlo, rh, rl;
     dubla quotient = dubla_div(a, b);
     dubla t = dubla_trunc(quotient);
-    return dubla_sub(a, dubla_mul(t, b));
+    dubla r = dubla_sub(a, dubla_mul(t, b));
+    dubla_extract(a, &ahi, &alo);
+    dubla_extract(b, &bhi, &blo);
+    dubla_extract(quotient, &qhi, &qlo);
+    dubla_extract(r, &rh, &rl);
+    if (DUBLA_UNLIKELY_(!(fabs(qhi) < DUBLA_FMOD_EXACT_QUOTIENT_ && fabs(bhi) >= DUBLA_DBL_MIN_ && bhi + blo == bhi &&
+                          _dubla_fmod_in_range(rh, rl, ahi + alo, bhi, blo))))
+        return _dubla_fmod_mend(a, b, r, qhi);
+    return r;
 }
 
 /* ===========================================================================
