@@ -141,6 +141,9 @@ static inline dubla dubla_log(dubla x) {
  * zero or infinity by the sign of ehi and an odd integer exponent with a -0
  * high part; negative base with a non-integer exponent -> NaN.  The absolute
  * error of exp * ln|base| becomes the relative error of the result.
+ * A zero base with a NaN exponent gives (+0.0, +0.0), not NaN: a NaN does not
+ * compare below zero, so it takes the positive-exponent branch (IEEE pow
+ * would give NaN; a later variant could test for NaN first).
  */
 static inline dubla dubla_pow(dubla base, dubla exp) {
     double bhi, blo, ehi, elo, rounded_e;
@@ -179,6 +182,10 @@ static inline dubla dubla_pow(dubla base, dubla exp) {
  * dubla_sinh: (e^x - e^-x)/2 with e^-x = 1/e^x; for |hi| < 1e-4 the series
  * x + x^3/6 + x^5/120 (relative error about 2e-28 just below the threshold).
  * Special values: NaN and +-inf return x unchanged; overflow gives +-inf.
+ * Overflow band: e^x itself overflows once hi > 709.782712893384, so the
+ * result is +-inf from |x| = 709.78 on, although sinh x stays finite up to
+ * |x| = 710.4758600739439 (e^x/2 <= DBL_MAX).  A variant computing e^(x - ln 2)
+ * could cover that last 0.69.
  */
 static inline dubla dubla_sinh(dubla x) {
     double hi, lo;
@@ -202,6 +209,10 @@ static inline dubla dubla_sinh(dubla x) {
 /*
  * dubla_cosh: (e^x + e^-x)/2 with e^-x = 1/e^x; no series branch.
  * Special values: NaN returns x unchanged; +-inf gives (+inf, +0.0).
+ * Overflow band: as sinh, (+inf, +0.0) from |x| = 709.78 on (x > 709.782712893384
+ * through e^x; x < -709.78 through the reciprocal 1/e^x), while cosh x is
+ * finite up to |x| = 710.4758600739439; a variant computing e^(|x| - ln 2)
+ * could cover that band.
  */
 static inline dubla dubla_cosh(dubla x) {
     double hi, lo;
@@ -253,6 +264,12 @@ static inline dubla dubla_tanh(dubla x) {
  * renormalised (floor of (3, -1e-20) is 2).
  * Special values: NaN -> NaN parts; (+-inf, 0) -> (+-inf, NaN); a negative
  * zero survives only as (-0, -0).
+ * Infinities (floor, ceil, trunc and round alike): the renormalisation forms
+ * inf - inf, so the low part is NaN.  Such a value prints as inf, but it is
+ * not equal to (inf, 0), hi + lo is NaN, and dubla_cmp returns -1 whenever a
+ * low part is NaN, in both orders: it sorts below every number (Python's
+ * sorted() puts it among the negatives).  A later variant could return
+ * (+-inf, +0.0) here.
  */
 static inline dubla dubla_floor(dubla x) {
     double hi, lo, fhi, flo, s, e;
@@ -268,7 +285,7 @@ static inline dubla dubla_floor(dubla x) {
     return dubla_from_hi_lo(s, e);
 }
 
-/* dubla_ceil: the smallest integer >= x; as dubla_floor with ceil. */
+/* dubla_ceil: the smallest integer >= x; as dubla_floor with ceil (infinities too). */
 static inline dubla dubla_ceil(dubla x) {
     double hi, lo, chi, clo, s, e;
     dubla_extract(x, &hi, &lo);
@@ -283,7 +300,8 @@ static inline dubla dubla_ceil(dubla x) {
     return dubla_from_hi_lo(s, e);
 }
 
-/* dubla_trunc: rounds toward zero (floor of a positive value, ceil of a negative one). */
+/* dubla_trunc: rounds toward zero (floor of a positive value, ceil of a
+   negative one); infinities as in dubla_floor. */
 static inline dubla dubla_trunc(dubla x) {
     double hi, lo, thi, tlo, s, e;
     dubla_extract(x, &hi, &lo);
@@ -307,7 +325,7 @@ static inline dubla dubla_trunc(dubla x) {
 /*
  * dubla_round: nearest integer, halfway cases away from zero: floor(x + 1/2)
  * or, for negative x, ceil(x - 1/2), the half added in double-double so that
- * round(0.49999999999999994) is 0.
+ * round(0.49999999999999994) is 0.  Infinities as in dubla_floor.
  */
 static inline dubla dubla_round(dubla x) {
     const dubla half = dubla_from_double(0.5);
@@ -559,10 +577,11 @@ DUBLA_COLD_FN_ dubla _dubla_fmod_mend(dubla a, dubla b, dubla r, double qhi) {
  * the wrong side of an integer) the remainder is computed exactly and
  * rounded to the nearest double-double (_dubla_fmod_exact; a zero remainder
  * is (+0.0, +0.0)).
- * Accuracy (against exact remainders, seeded quotients from 1 to 1e600):
- * below 2^53 the error is that of t*b and the subtraction, at most about
- * 2^-104 |a| (plus a few 2^-1074 when b is below about 2^-969); on the exact
- * path the error is at most half an ulp of the low part (2^-106 |result|).
+ * Accuracy (against mpmath's exact remainder, 3000 seeded pairs with
+ * quotients from 1 to 1e600): below 2^53 the error is that of t*b and the
+ * subtraction, relative to |a|: at most 0.25 * 2^-104 |a| measured (plus a
+ * few 2^-1074 when b is below about 2^-969); on the exact path at most half
+ * an ulp of the low part, 2^-106 |result| (0.49 of that measured).
  * Special values: b zero or infinite, a infinite, or a NaN part -> NaN parts.
  */
 static inline dubla dubla_fmod(dubla a, dubla b) {
@@ -596,7 +615,12 @@ static inline dubla dubla_fmod(dubla a, dubla b) {
  * Once x*2/pi reaches 2^53 (|x| >~ 1.4e16) a second reduction of r by pi/2
  * keeps |r| <~ pi/4; r is then accurate to about 1e-13 absolute at 9e18.
  * For |hi| > 9e18 the argument is first reduced in binary64 modulo the binary64
- * 2*pi and its low part dropped: such results have binary64 quality only.
+ * 2*pi (6.283185307179586, 2.4e-16 below 2 pi) and its low part dropped.  The
+ * reduction is exact, but the error of that 2*pi, times |x|/(2 pi) > 1.4e18
+ * periods, exceeds 2 pi: the result has no correct digit and is only bounded
+ * (|sin|, |cos| <= 1 up to rounding; tan finite).  sin(9.1e18) gives -0.2823
+ * against the true 0.01984, sin(1e22) has the wrong sign.  A later variant
+ * with a Payne-Hanek reduction by many digits of 2/pi could be accurate here.
  * Special values: NaN or infinite hi -> (NaN, +0.0) in both outputs.
  */
 static inline void dubla_sincos(dubla x, dubla *s, dubla *c) {
@@ -660,21 +684,24 @@ static inline void dubla_sincos(dubla x, dubla *s, dubla *c) {
     }
 }
 
-/* dubla_sin: sine, the first output of dubla_sincos (sin of -0 is +0). */
+/* dubla_sin: sine, the first output of dubla_sincos (sin of -0 is +0); no
+   correct digit above |x| = 9e18 (see dubla_sincos). */
 static inline dubla dubla_sin(dubla x) {
     dubla s, c;
     dubla_sincos(x, &s, &c);
     return s;
 }
 
-/* dubla_cos: cosine, the second output of dubla_sincos. */
+/* dubla_cos: cosine, the second output of dubla_sincos; no correct digit
+   above |x| = 9e18 (see dubla_sincos). */
 static inline dubla dubla_cos(dubla x) {
     dubla s, c;
     dubla_sincos(x, &s, &c);
     return c;
 }
 
-/* dubla_tan: sin x / cos x by dubla_div; a zero cosine gives a signed infinity. */
+/* dubla_tan: sin x / cos x by dubla_div; a zero cosine gives a signed
+   infinity; no correct digit above |x| = 9e18 (see dubla_sincos). */
 static inline dubla dubla_tan(dubla x) {
     dubla s, c;
     dubla_sincos(x, &s, &c);

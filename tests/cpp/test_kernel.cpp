@@ -244,6 +244,31 @@ TEST(Kernel, BinaryTable) {
     }
 }
 
+// At the top of the range the leading sum, product or quotient can be finite
+// while the final renormalisation hi = s + t rounds past DBL_MAX: that is an
+// overflow too and gives (+-inf, +0.0), not (inf, -inf).  One step less in
+// the low part keeps a finite high part, whose bits stay those of the steps.
+TEST(Kernel, RenormalisationOverflow) {
+    const dubla top = dd(kMax, 0x1p969);  // DBL_MAX plus a quarter of its ulp
+    struct Case {
+        const char *op;
+        dubla got;
+        Pair want;
+    } cases[] = {
+        {"add", dubla_add(top, dd(0x1p969)), {kInf, 0.0}},
+        {"add", dubla_add(top, dd(0x1p968)), {kMax, 0x1.8p969}},
+        {"sub", dubla_sub(dubla_neg(top), dd(0x1p969)), {-kInf, 0.0}},
+        {"sub", dubla_sub(dubla_neg(top), dd(0x1p968)), {-kMax, -0x1.8p969}},
+        {"mul", dubla_mul(top, dd(1.0, 0x1p-54)), {kInf, 0.0}},
+        {"mul", dubla_mul(top, dd(-1.0, -0x1p-54)), {-kInf, 0.0}},
+        {"mul", dubla_mul(top, dd(1.0, 0x1p-56)), {kMax, 0x1.8p969}},
+        {"div", dubla_div(top, dd(1.0, -0x1p-54)), {kInf, 0.0}},
+        {"div", dubla_div(top, dd(1.0, -0x1p-56)), {kMax, 0x1.8p969}},
+        {"sqrt", dubla_sqrt(top), {0x1p512, -0x1.8000000000008p457}},
+    };
+    for (const auto &c : cases) EXPECT_TRUE(SameBits(c.got, c.want)) << c.op;
+}
+
 TEST(Kernel, GuardThresholdNeighbours) {
     // At, just below and just above 6.7e299 the product is exact (hi the
     // rounded product, lo its exact error): the guard is strict, but below it

@@ -96,6 +96,46 @@ TEST(Fmod, Table) {
     }
 }
 
+// Where the double-double quotient has no fraction bit left (2^53 and up),
+// overflows, or is rounded onto the wrong side of an integer, and for a
+// subnormal divisor, the remainder is exact, rounded to the nearest
+// double-double: finite, of the sign of a, below |b|.  Expected values are
+// the exact remainders (binary64 fmod for binary64 operands).
+TEST(Fmod, BoundaryTable) {
+    const double max = 1.7976931348623157e308;
+    struct Case {
+        Pair a, b;
+        Bits want;
+        const char *why;
+    };
+    const Case cases[] = {
+        {{5, 0}, {1e-320, 0}, bits(0x0.0000000000788p-1022, 0), "subnormal b, quotient overflows"},
+        {{1, 0}, {5e-324, 0}, bits(0, 0), "smallest subnormal b: exact multiple"},
+        {{-1e300, 0}, {1e-10, 0}, bits(-0x1.e1bb03961d662p-35, 0), "quotient 1e310 overflows; sign of a"},
+        {{max, 0}, {3, 0}, bits(2, 0), "a = DBL_MAX: the old quotient gave NaN"},
+        {{710, 0}, {1e-300, 0}, bits(0x1.08df59cbb8b9p-998, 0), "quotient 7e302: result below |b|"},
+        {{3 * 0x1p52, 1}, {3, 0}, bits(1, 0), "quotient just below 2^53: the general steps"},
+        {{3 * 0x1p53, 1}, {3, 0}, bits(1, 0), "quotient 2^53 + 1/3: the exact path"},
+        {{3 * 0x1p53, -1}, {3, 0}, bits(2, 0), "quotient 2^53 - 1/3: its high part rounds to 2^53"},
+        {{3 * 0x1p106, 1}, {3, 0}, bits(1, 0), "quotient near 2^106: the low part of a counts"},
+        {{0x1p106, 0.5}, {1, 0}, bits(0.5, 0), "fraction of a below the quotient's precision"},
+        {{-max, -0x1p969}, {3, 0}, bits(-1, 0), "a beyond DBL_MAX by its low part"},
+        {{max, 0}, {6.283185307179586, 2.4492935982947064e-16}, bits(0x1.280dc1d14b6a2p-1, 0x1.5a6a532a464bp-56),
+         "double-double divisor (2 pi), quotient 2^1021"},
+        {{1e300, 1e283}, {1, 1e-300}, bits(0x1.fffffffffffffp-1, 0x1.b0bb6657cdbd5p-56),
+         "divisor with a gap between its parts"},
+        {{7 * 5e-324, 0}, {3 * 5e-324, 0}, bits(5e-324, 0), "subnormal operands, small quotient"},
+        {{1e-300, 0}, {3e-320, 0}, bits(0x0.000000000099p-1022, 0), "subnormal b, quotient 3e19"},
+        {{0x1.bb32bf0705c56p+11, 0x1.e09995035bf17p-47}, {0x1.222d02a30afbp+2, 0x1.22bff73e7972bp-53},
+         bits(0x1.98p-99, 0), "quotient rounded down across 391: the general steps gave |b|"},
+        {{0x1.d20d082792e53p-2, 0x1.b713946a57383p-56}, {0x1.63161e980e658p-10, -0x1.bc7c775f7278p-67},
+         bits(0x1.63161e980e658p-10, -0x1.bc7c775f7378p-67),
+         "quotient rounded up onto 336: the general steps gave -2^-108"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(bits(dubla_fmod(dd(c.a.hi, c.a.lo), dd(c.b.hi, c.b.lo))), c.want) << c.why;
+}
+
 TEST(Rounding, Float128Wrappers) {
     using quadd::float128;
     const float128 x(dd(two53, -0.25));
