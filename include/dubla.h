@@ -163,6 +163,20 @@ DUBLA_HOT_FN_ double dubla_exact_mul_err(double a, double b, double p) {
  * ------------------------------------------------------------------------- */
 
 /*
+ * _dubla_renorm_special: the end of add, sub and mul when the final high part
+ * hi is infinite or NaN; s is the leading sum or product.  An infinite s
+ * gives (s, +0.0), as if tested first (the later steps then only made NaN);
+ * otherwise an infinite hi, an overflow of the final renormalisation, gives
+ * (hi, +0.0); a NaN hi returns (hi, lo) as computed.  Testing hi alone in
+ * the inline body keeps one well-predicted branch on the fast path.
+ */
+DUBLA_COLD_FN_ dubla _dubla_renorm_special(double s, double hi, double lo) {
+    if (_dubla_is_inf_part(s)) return dubla_from_hi_lo(s, 0.0);
+    if (_dubla_is_inf_part(hi)) return dubla_from_hi_lo(hi, 0.0);
+    return dubla_from_hi_lo(hi, lo);
+}
+
+/*
  * dubla_add: a + b.  Two-sum of the high parts, the low parts added to each
  * other first, then a fast two-sum.  Relative error about 2^-104 for operands
  * of one sign.  A sum that overflows gives (+-inf, +0.0), whether the leading
@@ -174,13 +188,13 @@ DUBLA_HOT_FN_ dubla dubla_add(dubla a, dubla b) {
     dubla_extract(a, &ahi, &alo);
     dubla_extract(b, &bhi, &blo);
     s = ahi + bhi;
-    if (_dubla_is_inf_part(s)) return dubla_from_hi_lo(s, 0.0);
     v = s - ahi;
     e = (ahi - (s - v)) + (bhi - v); /* two-sum: s + e == ahi + bhi exactly */
     t = e + (alo + blo);
     hi = s + t;
-    if (DUBLA_UNLIKELY_(_dubla_is_inf_part(hi))) return dubla_from_hi_lo(hi, 0.0);
     lo = t - (hi - s);
+    /* One test for both overflows (and NaN): see _dubla_renorm_special. */
+    if (DUBLA_UNLIKELY_(!(fabs(hi) <= DUBLA_DBL_MAX_))) return _dubla_renorm_special(s, hi, lo);
     return dubla_from_hi_lo(hi, lo);
 }
 
@@ -190,13 +204,12 @@ DUBLA_HOT_FN_ dubla dubla_sub(dubla a, dubla b) {
     dubla_extract(a, &ahi, &alo);
     dubla_extract(b, &bhi, &blo);
     s = ahi - bhi;
-    if (_dubla_is_inf_part(s)) return dubla_from_hi_lo(s, 0.0);
     v = s - ahi;
     e = (ahi - (s - v)) - (bhi + v);
     t = e + (alo - blo);
     hi = s + t;
-    if (DUBLA_UNLIKELY_(_dubla_is_inf_part(hi))) return dubla_from_hi_lo(hi, 0.0);
     lo = t - (hi - s);
+    if (DUBLA_UNLIKELY_(!(fabs(hi) <= DUBLA_DBL_MAX_))) return _dubla_renorm_special(s, hi, lo);
     return dubla_from_hi_lo(hi, lo);
 }
 
@@ -211,12 +224,11 @@ DUBLA_HOT_FN_ dubla dubla_mul(dubla a, dubla b) {
     dubla_extract(a, &ahi, &alo);
     dubla_extract(b, &bhi, &blo);
     p = ahi * bhi;
-    if (_dubla_is_inf_part(p)) return dubla_from_hi_lo(p, 0.0);
-    e = dubla_exact_mul_err(ahi, bhi, p);
+    e = dubla_exact_mul_err(ahi, bhi, p); /* for an infinite p its value is not used */
     e = e + (ahi * blo + alo * bhi);
     hi = p + e;
-    if (DUBLA_UNLIKELY_(_dubla_is_inf_part(hi))) return dubla_from_hi_lo(hi, 0.0);
     lo = e - (hi - p);
+    if (DUBLA_UNLIKELY_(!(fabs(hi) <= DUBLA_DBL_MAX_))) return _dubla_renorm_special(p, hi, lo);
     return dubla_from_hi_lo(hi, lo);
 }
 

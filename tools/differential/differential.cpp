@@ -191,6 +191,7 @@ struct Options {
     std::string only;
     const char *dump = nullptr;
     long max_dump = 5000000;
+    bool dump_nan = false;  // dump the NaN-payload-only differences too (tagged "nan")
 };
 
 bool selected(const Options &o, const char *name) {
@@ -218,8 +219,9 @@ int main(int argc, char **argv) {
         else if (const char *v = val("--only=")) o.only = v;
         else if (const char *v = val("--dump=")) o.dump = v;
         else if (const char *v = val("--max-dump=")) o.max_dump = std::atol(v);
+        else if (a == "--dump-nan") o.dump_nan = true;
         else {
-            std::fprintf(stderr, "usage: %s [--random=N] [--seed=S] [--only=f,g] [--dump=FILE] [--max-dump=K]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--random=N] [--seed=S] [--only=f,g] [--dump=FILE] [--max-dump=K] [--dump-nan]\n", argv[0]);
             return 2;
         }
     }
@@ -257,12 +259,13 @@ int main(int argc, char **argv) {
             if (same) return;
             if (nan_same) {
                 ++nan_only;
-                return;
+                if (!o.dump_nan) return;
+            } else {
+                ++diffs;
             }
-            ++diffs;
             if (dump && dumped < o.max_dump) {
                 ++dumped;
-                std::fprintf(dump, "%s |", e.name);
+                std::fprintf(dump, "%s%s |", e.name, nan_same ? " nan" : "");
                 print_parts(dump, in, nin);
                 std::fprintf(dump, " |");
                 print_parts(dump, a, nout);

@@ -123,6 +123,7 @@ def main():
     ap.add_argument("--expect", default="", help="comma-separated rules (see above)")
     ap.add_argument("--max-dump", type=int, default=5000000, help="differences kept per function")
     ap.add_argument("--examples", type=int, default=5, help="differences printed per function and class")
+    ap.add_argument("--show-nan", action="store_true", help="list the NaN-payload-only differences too")
     ap.add_argument("--cxx", default=os.environ.get("CXX", "c++"))
     args = ap.parse_args()
     rules = {r for r in args.expect.split(",") if r}
@@ -130,7 +131,8 @@ def main():
         exe, old_inc, new_inc = build(args, work)
         dump = os.path.join(work, "diffs.txt")
         cmd = [exe, "--random=%d" % args.random, "--seed=%d" % args.seed, "--dump=" + dump,
-               "--max-dump=%d" % args.max_dump] + (["--only=" + args.only] if args.only else [])
+               "--max-dump=%d" % args.max_dump] + (["--only=" + args.only] if args.only else []) + \
+              (["--dump-nan"] if args.show_nan else [])
         out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
         counts = collections.OrderedDict()
         for line in out.splitlines():
@@ -141,9 +143,12 @@ def main():
         with open(dump) as f:
             for line in f:
                 name, inp, old, new = [s.split() for s in line.split("|")]
-                name = name[0]
                 inp, old, new = [f64(h) for h in inp], [f64(h) for h in old], [f64(h) for h in new]
-                cls = classify(name, inp, old, new, rules) or "unexpected"
+                if len(name) > 1:  # "name nan": differs only in NaN payloads, counted apart
+                    name, cls = name[0], "nan-payload"
+                else:
+                    name = name[0]
+                    cls = classify(name, inp, old, new, rules) or "unexpected"
                 classes[name][cls] += 1
                 if len(examples[(name, cls)]) < args.examples:
                     examples[(name, cls)].append(line.strip())
@@ -156,12 +161,13 @@ def main():
     for name, (cases, diffs, nan_only) in counts.items():
         total += cases
         cl = classes.get(name, {})
-        if diffs > sum(cl.values()):
+        shown = sum(v for k, v in cl.items() if k != "nan-payload")
+        if diffs > shown:
             cl = dict(cl)
-            cl["not dumped"] = diffs - sum(cl.values())
+            cl["not dumped"] = diffs - shown
         unexpected += cl.get("unexpected", 0) + cl.get("not dumped", 0)
         print("%-14s %11d %9d %11d  %s" % (name, cases, diffs, nan_only,
-                                         ", ".join("%s %d" % kv for kv in sorted(cl.items()))))
+                                         ", ".join("%s %d" % kv for kv in sorted(cl.items()) if kv[0] != "nan-payload")))
     print("total cases %d; unexplained differences %d" % (total, unexpected))
     for (name, cls), lines in sorted(examples.items()):
         print("\n%s, %s:" % (name, cls))
