@@ -582,6 +582,9 @@ DUBLA_COLD_FN_ dubla _dubla_fmod_mend(dubla a, dubla b, dubla r, double qhi) {
  * subtraction, relative to |a|: at most 0.25 * 2^-104 |a| measured (plus a
  * few 2^-1074 when b is below about 2^-969); on the exact path at most half
  * an ulp of the low part, 2^-106 |result| (0.49 of that measured).
+ * Cost: the general steps as before plus a few comparisons; the exact path
+ * takes about 1 to 6 us (up to about 40 us when a part of a or b lies far
+ * below the other, which makes the integers long).
  * Special values: b zero or infinite, a infinite, or a NaN part -> NaN parts.
  */
 static inline dubla dubla_fmod(dubla a, dubla b) {
