@@ -18,7 +18,7 @@ the check then asks for the same bits everywhere, NaN payloads aside):
   fmod-mended      fmod of finite a by a finite non-zero b: the new result
                    keeps the remainder contract (finite, zero or of the sign
                    of a, magnitude below |b|), and the old one broke it or
-                   lies further from the exact remainder.
+                   lies no nearer to the exact remainder (counted apart).
 
 Examples:
   python3 tools/differential/differential.py                      # main vs this checkout
@@ -99,10 +99,10 @@ def classify(name, inp, old, new, rules):
         a, b = sum(value(inp[:2])), sum(value(inp[2:]))
         if b != 0 and fmod_contract(new, a, b):
             if not fmod_contract(old, a, b):
-                return "fmod-mended"
+                return "fmod-mended: old broke the contract"
             exact = fmod_exact(a, b)
             if abs(sum(value(new)) - exact) <= abs(sum(value(old)) - exact):
-                return "fmod-mended"
+                return "fmod-mended: old further from exact"
     if "renorm-overflow" in rules:
         if name in KERNEL:
             if abs(old[0]) == float("inf") and struct.pack("<dd", *new) == struct.pack("<dd", old[0], 0.0):
