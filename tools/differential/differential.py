@@ -33,7 +33,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-from fractions import Fraction
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -71,7 +70,12 @@ def build(args, work):
 
 
 def value(parts):
-    return [Fraction(p) for p in parts]
+    """The exact sum of finite binary64 parts, in units of 2^-1074 (an integer)."""
+    total = 0
+    for p in parts:
+        n, d = p.as_integer_ratio()  # d is a power of two, at most 2^1074
+        total += n * ((1 << 1074) // d)
+    return total
 
 
 def finite(*xs):
@@ -79,15 +83,15 @@ def finite(*xs):
 
 
 def fmod_exact(a, b):
-    q = a / b
-    n = q.numerator // q.denominator if q >= 0 else -((-q.numerator) // q.denominator)
-    return a - n * b
+    """Remainder of the division truncated toward zero, sign of a."""
+    r = abs(a) % abs(b)
+    return -r if a < 0 else r
 
 
 def fmod_contract(r_parts, a, b):
     if not finite(*r_parts):
         return False
-    r = sum(value(r_parts))
+    r = value(r_parts)
     if r != 0 and (r > 0) != (a > 0):
         return False
     return abs(r) < abs(b)
@@ -96,12 +100,12 @@ def fmod_contract(r_parts, a, b):
 def classify(name, inp, old, new, rules):
     """The rule that explains this difference, or None."""
     if "fmod-mended" in rules and name == "fmod" and finite(*inp):
-        a, b = sum(value(inp[:2])), sum(value(inp[2:]))
+        a, b = value(inp[:2]), value(inp[2:])
         if b != 0 and fmod_contract(new, a, b):
             if not fmod_contract(old, a, b):
                 return "fmod-mended: old broke the contract"
             exact = fmod_exact(a, b)
-            if abs(sum(value(new)) - exact) <= abs(sum(value(old)) - exact):
+            if abs(value(new) - exact) <= abs(value(old) - exact):
                 return "fmod-mended: old further from exact"
     if "renorm-overflow" in rules:
         if name in KERNEL:
@@ -123,21 +127,32 @@ def main():
     ap.add_argument("--expect", default="", help="comma-separated rules (see above)")
     ap.add_argument("--max-dump", type=int, default=5000000, help="differences kept per function")
     ap.add_argument("--examples", type=int, default=5, help="differences printed per function and class")
+    ap.add_argument("--keep", help="directory to keep the run's summary and differences in")
+    ap.add_argument("--reuse", help="classify the summary and differences kept in this directory again")
     ap.add_argument("--show-nan", action="store_true", help="list the NaN-payload-only differences too")
     ap.add_argument("--cxx", default=os.environ.get("CXX", "c++"))
     args = ap.parse_args()
     rules = {r for r in args.expect.split(",") if r}
     with tempfile.TemporaryDirectory() as work:
-        exe, old_inc, new_inc = build(args, work)
-        dump = os.path.join(work, "diffs.txt")
-        cmd = [exe, "--random=%d" % args.random, "--seed=%d" % args.seed, "--dump=" + dump,
-               "--max-dump=%d" % args.max_dump] + (["--only=" + args.only] if args.only else []) + \
-              (["--dump-nan"] if args.show_nan else [])
-        out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
+        keep = args.reuse or args.keep
+        if keep:
+            os.makedirs(keep, exist_ok=True)
+        summary = os.path.join(keep or work, "summary.txt")
+        dump = os.path.join(keep or work, "diffs.txt")
+        new_inc = args.new_dir or os.path.join(ROOT, "include")
+        if not args.reuse:
+            exe, old_inc, new_inc = build(args, work)
+            cmd = [exe, "--random=%d" % args.random, "--seed=%d" % args.seed, "--dump=" + dump,
+                   "--max-dump=%d" % args.max_dump] + (["--only=" + args.only] if args.only else []) + \
+                  (["--dump-nan"] if args.show_nan else [])
+            out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
+            with open(summary, "w") as f:
+                f.write(out)
         counts = collections.OrderedDict()
-        for line in out.splitlines():
-            name, cases, diffs, nan_only = line.split()
-            counts[name] = (int(cases), int(diffs), int(nan_only))
+        with open(summary) as f:
+            for line in f:
+                name, cases, diffs, nan_only = line.split()
+                counts[name] = (int(cases), int(diffs), int(nan_only))
         classes = collections.defaultdict(collections.Counter)
         examples = collections.defaultdict(list)
         with open(dump) as f:
