@@ -532,6 +532,9 @@ DUBLA_COLD_FN_ dubla _dubla_fmod_exact(dubla a, dubla b) {
     }
     if (_dubla_big_bits(X, DUBLA_FMOD_LIMBS_) == 0) return dubla_from_hi_lo(0.0, 0.0);
     hi = _dubla_big_round(X, g, A, &rest_sign); /* A now holds what hi leaves over */
+    /* Beyond DBL_MAX (only for non-normalised operands whose values are): an
+       overflow, written as the kernel writes it. */
+    if (_dubla_is_inf_part(hi)) return dubla_from_hi_lo(sign * hi, 0.0);
     lo = rest_sign == 0 ? 0.0 : rest_sign * _dubla_big_round(A, g, NULL, NULL);
     return dubla_from_hi_lo(sign * hi, sign * lo + 0.0); /* a zero low part is +0 */
 }
@@ -586,6 +589,8 @@ DUBLA_COLD_FN_ dubla _dubla_fmod_mend(dubla a, dubla b, dubla r, double qhi) {
  * takes about 1 to 6 us (up to about 40 us when a part of a or b lies far
  * below the other, which makes the integers long).
  * Special values: b zero or infinite, a infinite, or a NaN part -> NaN parts.
+ * Non-normalised operands count by their value hi + lo; a remainder beyond
+ * DBL_MAX (possible only when |b| is) gives (+-inf, +0.0).
  */
 static inline dubla dubla_fmod(dubla a, dubla b) {
     double ahi, alo, bhi, blo, qhi, qlo, rh, rl;
