@@ -1,0 +1,56 @@
+// engine.hpp - the array engine: element-wise double-double operations over
+// strided arrays of (hi, lo) elements, on every vector target and every core,
+// with the bits of the scalar dubla_* functions.
+//
+// Internal to libdubla and the Python module (C++ linkage, hidden symbols);
+// C++ users reach it through include/dubla_bulk.hpp.
+#ifndef DUBLA_ENGINE_HPP
+#define DUBLA_ENGINE_HPP
+
+#include <cstddef>
+
+namespace quadd {
+namespace engine {
+
+enum class unary_op : int { neg, abs, sqrt, exp, log, sin, cos, tan, atan, asin, acos,
+                            sinh, cosh, tanh, floor, ceil, trunc, round, count_ };
+enum class binary_op : int { add, sub, mul, div, pow, fmod, atan2, count_ };
+
+// n elements.  An element is a (hi, lo) pair of doubles at byte offsets 0 and 8
+// from its address (any alignment).  Consecutive elements are `s*` bytes apart
+// (any value, 0 and negative included, as in a NumPy ufunc inner loop).
+// Results are bit-identical to the scalar dubla_* function of each element,
+// for any target and thread count.  The output may not overlap an input except
+// exactly (r == a with the same stride).  Large n runs on the worker pool; the
+// engine never touches Python, so a caller holding the GIL should release it.
+void unary(unary_op op, std::size_t n, const char *a, std::ptrdiff_t sa, char *r, std::ptrdiff_t sr);
+void binary(binary_op op, std::size_t n, const char *a, std::ptrdiff_t sa,
+            const char *b, std::ptrdiff_t sb, char *r, std::ptrdiff_t sr);
+
+// Thread pool: fixed chunking, so results never depend on the thread count.
+// Default: the CPUs available to the process, or DUBLA_NUM_THREADS.
+int get_num_threads();
+void set_num_threads(int n);  // n >= 1 (smaller values count as 1)
+// Runs fn(ctx, begin, end) over [0, n) split into consecutive chunks of
+// `chunk` items (the last may be shorter); chunks may run on any thread in any
+// order; returns when all are done.  Runs inline when the pool has one thread
+// or n <= chunk.
+void parallel_chunks(std::size_t n, std::size_t chunk,
+                     void (*fn)(void *ctx, std::size_t begin, std::size_t end), void *ctx);
+
+// "scalar", "sse2", "avx2" or "avx512": the target in use.  Chosen once: the
+// best the CPU supports, or DUBLA_SIMD when set to one of these names (a
+// target the CPU lacks falls back to the best available).
+const char *target_name();
+
+// Tests only: switches the target for the whole process ("scalar", "sse2",
+// "avx2", "avx512").  Returns false, changing nothing, when the CPU lacks it.
+// Not to be called while another thread is inside the engine.
+bool force_target(const char *name);
+// Whether the CPU (and this build) can run `name`.
+bool target_supported(const char *name);
+
+}  // namespace engine
+}  // namespace quadd
+
+#endif  // DUBLA_ENGINE_HPP

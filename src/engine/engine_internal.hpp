@@ -1,0 +1,50 @@
+// engine_internal.hpp - what the engine's translation units share: the kernel
+// signatures and the per-target tables that dispatch.cpp chooses from.
+//
+// A kernel works on n consecutive 16-byte (hi, lo) rows at any alignment; the
+// strided cases are packed into such rows by engine.cpp.  The output may be an
+// input exactly.  A null entry means "no vector kernel": the scalar loop runs.
+//
+// Layout of a target (sse2 shown; avx2 and avx512 are the same):
+//   kernels_sse2.cpp        -msse2: vops_sse2.h, dd_vec.h, then every kernel
+//                           family file (kernels_arith.inc, kernels_math.inc)
+//                           inside namespace quadd::engine::sse2; defines
+//                           fill_sse2, which calls each family's fill_* .
+//   kernels_arith.inc       add, sub, mul, div, sqrt written once over dd_vec.h
+// A new family: a new kernels_<family>.inc with its own fill_<family>(table&),
+// included and called from each kernels_<target>.cpp.
+#ifndef DUBLA_ENGINE_INTERNAL_HPP
+#define DUBLA_ENGINE_INTERNAL_HPP
+
+#include <stddef.h>
+
+#include "engine.hpp"
+
+namespace quadd {
+namespace engine {
+
+typedef void (*unary_kernel)(size_t n, const char *a, char *r);
+typedef void (*binary_kernel)(size_t n, const char *a, const char *b, char *r);
+
+struct kernel_table {
+    const char *name;
+    unary_kernel unary[static_cast<int>(unary_op::count_)];
+    binary_kernel binary[static_cast<int>(binary_op::count_)];
+};
+
+// Each fills the entries it has vector kernels for and leaves the rest alone.
+void fill_sse2(kernel_table &t);
+void fill_avx2(kernel_table &t);
+void fill_avx512(kernel_table &t);
+// Every entry: the scalar function row by row.
+void fill_scalar(kernel_table &t);
+
+// The table in use (never null).
+const kernel_table &current_table();
+// The scalar table, for the rows of ops a target has no kernel for.
+const kernel_table &scalar_table();
+
+}  // namespace engine
+}  // namespace quadd
+
+#endif  // DUBLA_ENGINE_INTERNAL_HPP
