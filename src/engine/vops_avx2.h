@@ -83,7 +83,10 @@ DUBLA_VOP_ vd pow2i(vd k) {
 }
 
 DUBLA_VOP_ vd lookup(const double *tab, vd k) {
-    return _mm256_i32gather_pd(tab, _mm256_cvttpd_epi32(k), 8);
+    // The masked form with an explicit zero source: GCC 12 warns about the
+    // undefined source operand of the plain one.
+    const vd all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), tab, _mm256_cvttpd_epi32(k), all, 8);
 }
 
 template <class F>
