@@ -20,6 +20,8 @@
 //                                not finite.  A lane not in `bad` holds exactly
 //                                the scalar result; the row loops finish the
 //                                `bad` lanes with the scalar function.
+//   unary_rows, binary_rows      a kernel: the vector operation over all rows,
+//                                the scalar kernel of the op on the rare lanes
 //
 // Every step is one binary64 operation in the order and grouping of dubla.h;
 // the file is compiled with -ffp-contract=off, so no step is fused.  Names of
@@ -36,6 +38,7 @@
 #include <string.h>
 
 #include "dubla.h"
+#include "engine_internal.hpp"
 
 // Member functions of the kernel functors: always inlined into the row loop.
 #ifndef DUBLA_VMEMBER_
@@ -169,50 +172,58 @@ DUBLA_VOP_ void dd_sqrt(vd xh, vd xl, vd &rh, vd &rl, vm &bad) {
 // ---------------------------------------------------------------------------
 // Every kernel runs in one of these.  Rows are 16 bytes, consecutive, at any
 // alignment; `r` may be `a` (or `b`) exactly.  `vop` computes a vector of
-// rows and ORs its rare lanes into `bad`; those lanes are recomputed by `sop`,
-// the scalar function, from the input lanes kept in registers (so an output
-// that overwrites its input is fine).  The last n % lanes rows go through a
-// padded block of rows (1, 0) on the stack: nothing outside the rows is read
-// or written.
+// rows and ORs its rare lanes into `bad`; those lanes are recomputed one row
+// at a time by `sref`, the op's kernel of the scalar table (compiled once, for
+// the baseline instruction set, so that even the NaN payloads a scalar
+// function passes on are those of the scalar target), from the input lanes
+// kept in registers (so an output that overwrites its input is fine).  The
+// last n % lanes rows go through a padded block of rows (1, 0) on the stack:
+// nothing outside the rows is read or written.
 
-template <class S>
-__attribute__((noinline)) static void finish_unary(vd xh, vd xl, vd &rh, vd &rl, unsigned m, S sop) {
+__attribute__((noinline)) static void finish_unary(vd xh, vd xl, vd &rh, vd &rl, unsigned m, unary_kernel sref) {
     double x0[lanes], x1[lanes], r0[lanes], r1[lanes];
     store(x0, xh), store(x1, xl), store(r0, rh), store(r1, rl);
     for (int k = 0; k < lanes; ++k)
-        if (m >> k & 1u) dubla_extract(sop(dubla_from_hi_lo(x0[k], x1[k])), &r0[k], &r1[k]);
+        if (m >> k & 1u) {
+            double in[2] = {x0[k], x1[k]}, out[2];
+            sref(1, reinterpret_cast<const char *>(in), reinterpret_cast<char *>(out));
+            r0[k] = out[0], r1[k] = out[1];
+        }
     rh = load(r0), rl = load(r1);
 }
 
-template <class S>
 __attribute__((noinline)) static void finish_binary(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl, unsigned m,
-                                                    S sop) {
+                                                    binary_kernel sref) {
     double a0[lanes], a1[lanes], b0[lanes], b1[lanes], r0[lanes], r1[lanes];
     store(a0, ah), store(a1, al), store(b0, bh), store(b1, bl), store(r0, rh), store(r1, rl);
     for (int k = 0; k < lanes; ++k)
-        if (m >> k & 1u)
-            dubla_extract(sop(dubla_from_hi_lo(a0[k], a1[k]), dubla_from_hi_lo(b0[k], b1[k])), &r0[k], &r1[k]);
+        if (m >> k & 1u) {
+            double x[2] = {a0[k], a1[k]}, y[2] = {b0[k], b1[k]}, out[2];
+            sref(1, reinterpret_cast<const char *>(x), reinterpret_cast<const char *>(y),
+                 reinterpret_cast<char *>(out));
+            r0[k] = out[0], r1[k] = out[1];
+        }
     rh = load(r0), rl = load(r1);
 }
 
-template <class V, class S>
-DUBLA_VOP_ void unary_block(const char *a, char *r, V vop, S sop) {
+template <class V>
+DUBLA_VOP_ void unary_block(const char *a, char *r, V vop, unary_kernel sref) {
     vd xh, xl, rh, rl;
     load_rows(a, xh, xl);
     vm bad = m_none();
     vop(xh, xl, rh, rl, bad);
-    if (__builtin_expect(any(bad), 0)) finish_unary(xh, xl, rh, rl, bits(bad), sop);
+    if (__builtin_expect(any(bad), 0)) finish_unary(xh, xl, rh, rl, bits(bad), sref);
     store_rows(r, rh, rl);
 }
 
-template <class V, class S>
-DUBLA_VOP_ void binary_block(const char *a, const char *b, char *r, V vop, S sop) {
+template <class V>
+DUBLA_VOP_ void binary_block(const char *a, const char *b, char *r, V vop, binary_kernel sref) {
     vd ah, al, bh, bl, rh, rl;
     load_rows(a, ah, al);
     load_rows(b, bh, bl);
     vm bad = m_none();
     vop(ah, al, bh, bl, rh, rl, bad);
-    if (__builtin_expect(any(bad), 0)) finish_binary(ah, al, bh, bl, rh, rl, bits(bad), sop);
+    if (__builtin_expect(any(bad), 0)) finish_binary(ah, al, bh, bl, rh, rl, bits(bad), sref);
     store_rows(r, rh, rl);
 }
 
@@ -220,8 +231,13 @@ static inline void pad_rows(double *t) {
     for (int k = 0; k < lanes; ++k) t[2 * k] = 1.0, t[2 * k + 1] = 0.0;
 }
 
-template <class V, class S>
-DUBLA_VOP_ void unary_rows(size_t n, const char *a, char *r, V vop, S sop) {
+// The scalar kernel of `op`, for the rare lanes.
+static inline unary_kernel scalar_kernel(unary_op op) { return scalar_table().unary[static_cast<int>(op)]; }
+static inline binary_kernel scalar_kernel(binary_op op) { return scalar_table().binary[static_cast<int>(op)]; }
+
+template <class V>
+DUBLA_VOP_ void unary_rows(size_t n, const char *a, char *r, V vop, unary_op op) {
+    const unary_kernel sop = scalar_kernel(op);
     size_t i = 0;
     for (; i + lanes <= n; i += lanes) unary_block(a + 16 * i, r + 16 * i, vop, sop);
     if (i < n) {
@@ -233,8 +249,9 @@ DUBLA_VOP_ void unary_rows(size_t n, const char *a, char *r, V vop, S sop) {
     }
 }
 
-template <class V, class S>
-DUBLA_VOP_ void binary_rows(size_t n, const char *a, const char *b, char *r, V vop, S sop) {
+template <class V>
+DUBLA_VOP_ void binary_rows(size_t n, const char *a, const char *b, char *r, V vop, binary_op op) {
+    const binary_kernel sop = scalar_kernel(op);
     size_t i = 0;
     for (; i + lanes <= n; i += lanes) binary_block(a + 16 * i, b + 16 * i, r + 16 * i, vop, sop);
     if (i < n) {

@@ -1,0 +1,349 @@
+// The array engine against the scalar functions, bit for bit: every op on
+// every vector target this processor has (forced through the dispatch), on
+// hostile values, random rows, every tail length up to two blocks of the
+// widest target, strided, unaligned and in-place rows, and 1, 2 and 8
+// threads.  The reference is the dubla_* function called row by row here.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bit_test_support.hpp"
+#include "dubla_math.h"
+#include "dubla_utils.h"
+#include "engine.hpp"
+
+namespace {
+
+using namespace quadd::engine;
+using dubla_test::bits;
+using dubla_test::from_bits;
+
+struct Row {
+    double hi, lo;
+};
+
+// ---------------------------------------------------------------------------
+// The ops and their scalar references
+// ---------------------------------------------------------------------------
+dubla r_neg(dubla x) { return dubla_neg(x); }
+dubla r_sqrt(dubla x) { return dubla_sqrt(x); }
+dubla r_add(dubla a, dubla b) { return dubla_add(a, b); }
+dubla r_sub(dubla a, dubla b) { return dubla_sub(a, b); }
+dubla r_mul(dubla a, dubla b) { return dubla_mul(a, b); }
+dubla r_div(dubla a, dubla b) { return dubla_div(a, b); }
+
+struct UnaryCase {
+    const char *name;
+    unary_op op;
+    dubla (*ref)(dubla);
+};
+struct BinaryCase {
+    const char *name;
+    binary_op op;
+    dubla (*ref)(dubla, dubla);
+};
+
+const UnaryCase kUnary[] = {
+    {"neg", unary_op::neg, r_neg},        {"abs", unary_op::abs, dubla_abs},
+    {"sqrt", unary_op::sqrt, r_sqrt},     {"exp", unary_op::exp, dubla_exp},
+    {"log", unary_op::log, dubla_log},    {"sin", unary_op::sin, dubla_sin},
+    {"cos", unary_op::cos, dubla_cos},    {"tan", unary_op::tan, dubla_tan},
+    {"atan", unary_op::atan, dubla_atan}, {"asin", unary_op::asin, dubla_asin},
+    {"acos", unary_op::acos, dubla_acos}, {"sinh", unary_op::sinh, dubla_sinh},
+    {"cosh", unary_op::cosh, dubla_cosh}, {"tanh", unary_op::tanh, dubla_tanh},
+    {"floor", unary_op::floor, dubla_floor}, {"ceil", unary_op::ceil, dubla_ceil},
+    {"trunc", unary_op::trunc, dubla_trunc}, {"round", unary_op::round, dubla_round},
+};
+const BinaryCase kBinary[] = {
+    {"add", binary_op::add, r_add}, {"sub", binary_op::sub, r_sub},
+    {"mul", binary_op::mul, r_mul}, {"div", binary_op::div, r_div},
+    {"pow", binary_op::pow, dubla_pow}, {"fmod", binary_op::fmod, dubla_fmod},
+    {"atan2", binary_op::atan2, dubla_atan2},
+};
+
+Row apply(dubla (*f)(dubla), Row x) {
+    Row r;
+    dubla_extract(f(dubla_from_hi_lo(x.hi, x.lo)), &r.hi, &r.lo);
+    return r;
+}
+Row apply(dubla (*f)(dubla, dubla), Row x, Row y) {
+    Row r;
+    dubla_extract(f(dubla_from_hi_lo(x.hi, x.lo), dubla_from_hi_lo(y.hi, y.lo)), &r.hi, &r.lo);
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Inputs
+// ---------------------------------------------------------------------------
+// High parts that sit on a threshold of some kernel, with their neighbours:
+// zeros, subnormals, the splitting guard 6.7e299, 2^512 (sqrt's top path),
+// the largest finite value, exp's overflow and underflow thresholds, the two
+// sine reductions, infinities and NaNs (with a payload and a sign).
+std::vector<double> hostile_highs() {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double base[] = {0.0, 5e-324, 2.2250738585072014e-308, 1e-300, 1e-20, 0.1, 0.5, 0.75, 1.0, 1.5,
+                           2.0, 3.0, 0.7853981633974483, 1.5707963267948966, 3.141592653589793, 10.0, 100.5,
+                           1e15, 4503599627371496.5, 1e22, 1e100, 2.6e299, 6.7e299, 1e300, 0x1p512,
+                           1.3407807929942596e154, 1e305, 1.7976931348623157e308, 709.782712893384,
+                           709.78, -745.1332191019411, -708.4, 1e5, 1e9, 1.0e18};
+    std::vector<double> v;
+    for (double b : base) {
+        for (double d : {b, std::nextafter(b, 0.0), std::nextafter(b, inf)}) {
+            v.push_back(d);
+            v.push_back(-d);
+        }
+    }
+    v.push_back(inf);
+    v.push_back(-inf);
+    v.push_back(from_bits(UINT64_C(0x7FF8000000000000)));
+    v.push_back(from_bits(UINT64_C(0xFFF8000000000123)));
+    return v;
+}
+
+// Each high part with low parts that are zero of both signs, normalised
+// (about 2^-53 of hi), subnormal, not normalised (1.0 under a small hi), or
+// special.
+std::vector<Row> hostile_rows() {
+    std::vector<Row> v;
+    for (double h : hostile_highs()) {
+        const double small = std::isfinite(h) ? h * 0x1p-54 : 0.0;
+        for (double l : {0.0, -0.0, small, -small * 0.75, 5e-324, 1.0,
+                         std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()})
+            v.push_back({h, l});
+    }
+    return v;
+}
+
+// Normalised rows over the whole exponent range (and a dense band near 1),
+// with a fixed seed.
+std::vector<Row> random_rows(std::size_t n, unsigned seed) {
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> mant(1.0, 2.0), sign(-1.0, 1.0);
+    std::uniform_int_distribution<int> wide(-1074, 1023), narrow(-30, 30);
+    std::vector<Row> v(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int e = (i % 3 == 0) ? wide(rng) : narrow(rng);
+        const double hi = std::ldexp(mant(rng), e) * (sign(rng) < 0 ? -1.0 : 1.0);
+        v[i] = {hi, hi * sign(rng) * 0x1p-53};
+    }
+    return v;
+}
+
+std::vector<std::string> targets() {
+    std::vector<std::string> v;
+    for (const char *t : {"scalar", "sse2", "avx2", "avx512"})
+        if (target_supported(t)) v.push_back(t);
+    return v;
+}
+
+// Restores the target and thread count the process started with.
+struct EngineState : ::testing::Test {
+    std::string saved_target = target_name();
+    int saved_threads = get_num_threads();
+    ~EngineState() override {
+        force_target(saved_target.c_str());
+        set_num_threads(saved_threads);
+    }
+};
+
+::testing::AssertionResult same_rows(const std::vector<Row> &got, const std::vector<Row> &want) {
+    for (std::size_t i = 0; i < want.size(); ++i)
+        if (bits(got[i].hi) != bits(want[i].hi) || bits(got[i].lo) != bits(want[i].lo))
+            return ::testing::AssertionFailure()
+                   << "row " << i << ": got " << dubla_test::show({got[i].hi, got[i].lo}) << ", want "
+                   << dubla_test::show({want[i].hi, want[i].lo});
+    return ::testing::AssertionSuccess();
+}
+
+const char *cp(const std::vector<Row> &v) { return reinterpret_cast<const char *>(v.data()); }
+char *mp(std::vector<Row> &v) { return reinterpret_cast<char *>(v.data()); }
+
+// Every unary op on every target: hostile rows, then random rows, and the
+// rows of two blocks run through 1, 2 and 8 threads.
+TEST_F(EngineState, UnaryOpsMatchScalarOnEveryTarget) {
+    std::vector<Row> in = hostile_rows();
+    const std::vector<Row> rnd = random_rows(3000, 14);
+    in.insert(in.end(), rnd.begin(), rnd.end());
+    for (const UnaryCase &c : kUnary) {
+        std::vector<Row> want(in.size());
+        for (std::size_t i = 0; i < in.size(); ++i) want[i] = apply(c.ref, in[i]);
+        for (const std::string &t : targets()) {
+            ASSERT_TRUE(force_target(t.c_str()));
+            for (int threads : {1, 2, 8}) {
+                set_num_threads(threads);
+                std::vector<Row> got(in.size());
+                unary(c.op, in.size(), cp(in), 16, mp(got), 16);
+                EXPECT_TRUE(same_rows(got, want)) << c.name << " on " << t << ", " << threads << " threads";
+            }
+        }
+    }
+}
+
+// Every binary op on every target: each hostile row against every other
+// (a small set for the costly ops), then random pairs.
+TEST_F(EngineState, BinaryOpsMatchScalarOnEveryTarget) {
+    const std::vector<Row> h = hostile_rows();
+    for (const BinaryCase &c : kBinary) {
+        const bool cheap = c.op == binary_op::add || c.op == binary_op::sub || c.op == binary_op::mul ||
+                           c.op == binary_op::div;
+        const std::size_t step = cheap ? 3 : 11;  // coprime to the 8 low parts per high part
+        std::vector<Row> a, b;
+        for (std::size_t i = 0; i < h.size(); i += step)
+            for (std::size_t j = 0; j < h.size(); j += step) a.push_back(h[i]), b.push_back(h[j]);
+        const std::vector<Row> ra = random_rows(3000, 15), rb = random_rows(3000, 16);
+        a.insert(a.end(), ra.begin(), ra.end());
+        b.insert(b.end(), rb.begin(), rb.end());
+        std::vector<Row> want(a.size());
+        for (std::size_t i = 0; i < a.size(); ++i) want[i] = apply(c.ref, a[i], b[i]);
+        for (const std::string &t : targets()) {
+            ASSERT_TRUE(force_target(t.c_str()));
+            for (int threads : {1, 2, 8}) {
+                set_num_threads(threads);
+                std::vector<Row> got(a.size());
+                binary(c.op, a.size(), cp(a), 16, cp(b), 16, mp(got), 16);
+                EXPECT_TRUE(same_rows(got, want)) << c.name << " on " << t << ", " << threads << " threads";
+            }
+        }
+    }
+}
+
+// Every length 0 .. 2*8+1 (two blocks of the widest target and one row), at
+// a byte offset of 3 (no row is aligned), with guard bytes on both sides that
+// must stay untouched; rare rows sit in the tail.
+TEST_F(EngineState, TailsAndUnalignedRowsStayInBounds) {
+    const std::vector<Row> h = hostile_rows();
+    for (const std::string &t : targets()) {
+        ASSERT_TRUE(force_target(t.c_str()));
+        for (std::size_t n = 0; n <= 17; ++n) {
+            std::vector<Row> a(n), b(n), want_add(n), want_sqrt(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                a[i] = h[(7 * i + n) % h.size()];
+                b[i] = h[(13 * i + 3 * n) % h.size()];
+                want_add[i] = apply(r_add, a[i], b[i]);
+                want_sqrt[i] = apply(r_sqrt, a[i]);
+            }
+            const std::size_t bytes = 16 * n, pad = 64, off = 3;
+            std::vector<unsigned char> ba(bytes + 2 * pad, 0xA5), bb(ba), br(ba);
+            std::memcpy(&ba[pad + off], a.data(), bytes);
+            std::memcpy(&bb[pad + off], b.data(), bytes);
+            const std::vector<unsigned char> before = br;
+            auto read = [&](const std::vector<unsigned char> &buf) {
+                std::vector<Row> v(n);
+                std::memcpy(v.data(), &buf[pad + off], bytes);
+                return v;
+            };
+            binary(binary_op::add, n, reinterpret_cast<const char *>(&ba[pad + off]), 16,
+                   reinterpret_cast<const char *>(&bb[pad + off]), 16, reinterpret_cast<char *>(&br[pad + off]),
+                   16);
+            EXPECT_TRUE(same_rows(read(br), want_add)) << "add, n = " << n << " on " << t;
+            unary(unary_op::sqrt, n, reinterpret_cast<const char *>(&ba[pad + off]), 16,
+                  reinterpret_cast<char *>(&br[pad + off]), 16);
+            EXPECT_TRUE(same_rows(read(br), want_sqrt)) << "sqrt, n = " << n << " on " << t;
+            for (std::size_t k = 0; k < pad + off; ++k) EXPECT_EQ(br[k], before[k]);
+            for (std::size_t k = pad + off + bytes; k < br.size(); ++k) EXPECT_EQ(br[k], before[k]);
+        }
+    }
+}
+
+// Strides as a NumPy inner loop passes them: every other row, reversed, a
+// broadcast row (stride 0), rows 24 bytes apart (misaligned), and an output
+// that is its input.
+TEST_F(EngineState, StridedAndInPlaceRows) {
+    const std::vector<Row> src = random_rows(700, 17);
+    std::vector<Row> h = hostile_rows();
+    h.resize(700);
+    struct Layout {
+        std::ptrdiff_t sa, sb;
+    };
+    const Layout layouts[] = {{32, 16}, {-16, 32}, {0, 16}, {24, 40}, {16, 0}};
+    for (const std::string &t : targets()) {
+        ASSERT_TRUE(force_target(t.c_str()));
+        for (int threads : {1, 8}) {
+            set_num_threads(threads);
+            for (const Layout &l : layouts) {
+                const std::size_t n = 333;
+                // Buffers big enough for n rows at |stride| <= 40 bytes, rows
+                // addressed from the middle so that negative strides fit.
+                std::vector<unsigned char> ba(80 * n + 64), bb(ba.size());
+                std::memcpy(ba.data(), src.data(), std::min(ba.size(), 16 * src.size()));
+                std::memcpy(bb.data(), h.data(), std::min(bb.size(), 16 * h.size()));
+                const char *a = reinterpret_cast<const char *>(ba.data()) + 40 * n;
+                const char *b = reinterpret_cast<const char *>(bb.data()) + 40 * n;
+                std::vector<Row> want(n), got(n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    Row x, y;
+                    std::memcpy(&x, a + static_cast<std::ptrdiff_t>(i) * l.sa, 16);
+                    std::memcpy(&y, b + static_cast<std::ptrdiff_t>(i) * l.sb, 16);
+                    want[i] = apply(r_mul, x, y);
+                }
+                binary(binary_op::mul, n, a, l.sa, b, l.sb, mp(got), 16);
+                EXPECT_TRUE(same_rows(got, want)) << "mul, strides " << l.sa << ", " << l.sb << " on " << t;
+            }
+            // In place: r == a with the same stride, strided and packed.
+            for (std::ptrdiff_t s : {16, 48}) {
+                const std::size_t n = 301;
+                std::vector<unsigned char> buf(48 * n);
+                for (std::size_t i = 0; i < n; ++i) std::memcpy(&buf[s * i], &src[i], 16);
+                std::vector<Row> want(n), got(n);
+                for (std::size_t i = 0; i < n; ++i) want[i] = apply(r_div, src[i], h[i]);
+                binary(binary_op::div, n, reinterpret_cast<const char *>(buf.data()), s, cp(h), 16,
+                       reinterpret_cast<char *>(buf.data()), s);
+                for (std::size_t i = 0; i < n; ++i) std::memcpy(&got[i], &buf[s * i], 16);
+                EXPECT_TRUE(same_rows(got, want)) << "div in place, stride " << s << " on " << t;
+            }
+        }
+    }
+}
+
+// Large calls go through the pool: the same bits for 1, 2 and 8 threads, and
+// every chunk of parallel_chunks runs exactly once.
+TEST_F(EngineState, PoolSplitsRowsIntoFixedChunks) {
+    const std::size_t n = 100003;
+    const std::vector<Row> a = random_rows(n, 18), b = random_rows(n, 19);
+    std::vector<Row> want(n);
+    for (std::size_t i = 0; i < n; ++i) want[i] = apply(r_add, a[i], b[i]);
+    for (int threads : {1, 2, 8}) {
+        set_num_threads(threads);
+        std::vector<Row> got(n);
+        binary(binary_op::add, n, cp(a), 16, cp(b), 16, mp(got), 16);
+        EXPECT_TRUE(same_rows(got, want)) << threads << " threads";
+
+        std::vector<std::atomic<int>> seen(n);
+        struct Ctx {
+            std::vector<std::atomic<int>> *seen;
+            std::atomic<int> bad_chunks{0};
+        } ctx{&seen};
+        parallel_chunks(n, 1000, [](void *p, std::size_t begin, std::size_t end) {
+            Ctx &c = *static_cast<Ctx *>(p);
+            if (begin % 1000 != 0 || (end - begin != 1000 && end != 100003)) c.bad_chunks++;
+            for (std::size_t i = begin; i < end; ++i) (*c.seen)[i]++;
+        }, &ctx);
+        EXPECT_EQ(ctx.bad_chunks.load(), 0);
+        std::size_t once = 0;
+        for (auto &s : seen) once += s.load() == 1;
+        EXPECT_EQ(once, n) << threads << " threads";
+    }
+}
+
+TEST_F(EngineState, TargetsAndThreadCounts) {
+    EXPECT_TRUE(target_supported("scalar"));
+    EXPECT_TRUE(target_supported("sse2"));
+    EXPECT_FALSE(target_supported("neon"));
+    EXPECT_FALSE(force_target("neon"));
+    EXPECT_FALSE(force_target(nullptr));
+    ASSERT_TRUE(force_target("sse2"));
+    EXPECT_STREQ(target_name(), "sse2");
+    set_num_threads(3);
+    EXPECT_EQ(get_num_threads(), 3);
+    set_num_threads(0);
+    EXPECT_EQ(get_num_threads(), 1);
+}
+
+}  // namespace
