@@ -164,3 +164,14 @@ def exp_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
     """element-wise exp of (N, 2) arrays"""
 def log_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
     """element-wise log of (N, 2) arrays"""
+
+# How the array functions run: the vector instruction set in use and the
+# number of threads for large arrays (results are the same bits either way).
+def simd_target() -> str:
+    """The vector instruction set in use: 'scalar', 'sse2', 'avx2' or 'avx512'
+    (the best the processor has, or the one named by DUBLA_SIMD)."""
+def set_num_threads(n: int) -> None:
+    """Sets the number of threads of the array functions (n >= 1, else ValueError)."""
+def get_num_threads() -> int:
+    """The number of threads of the array functions (set_num_threads, else
+    DUBLA_NUM_THREADS, else the CPUs available to the process)."""

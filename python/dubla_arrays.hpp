@@ -7,8 +7,16 @@
 //
 // There is one loop per arity.  It owns the shape checks (in their fixed order
 // and with their fixed messages), the contiguity handling and the allocation of
-// the result; the element operation is passed in and called once per row, in
-// index order.  Inputs are never written.
+// the result; then it releases the GIL and hands the rows to the array engine
+// (src/engine), which gives every row the bits of the scalar function on any
+// vector target and thread count.  Inputs are never written.
+//
+// Threads: another Python thread may run while the rows are computed.  If it
+// writes to an input array during the call, the rows it touches get
+// unspecified values (each row is read once, at some moment of the call), but
+// nothing is read outside the arrays and nothing crashes: the call keeps its
+// arguments alive, and NumPy refuses to resize an array that has other
+// references.
 #ifndef DUBLA_PYTHON_ARRAYS_HPP
 #define DUBLA_PYTHON_ARRAYS_HPP
 
@@ -20,6 +28,7 @@
 #include <stdexcept>
 
 #include "dubla.h"
+#include "engine.hpp"
 
 namespace dubla_py {
 
@@ -60,45 +69,61 @@ inline rows_array packed_rows(const rows_array &a, py::ssize_t n) {
 
 inline bool has_row_shape(const rows_array &a) { return a.ndim() == 2 && a.shape(1) == 2; }
 
+// The rows of `a` (already known to be (n, 2)) as the engine reads them: a
+// pointer to row 0 and the byte step between rows.  Rows whose two parts are
+// 8 bytes apart are read in place through their own stride (any value, any
+// alignment); anything else is first packed into `keep`.
+inline const char *engine_rows(const rows_array &a, py::ssize_t n, rows_array &keep, std::ptrdiff_t &step) {
+    step = 16;
+    if (n == 0) return nullptr;
+    if (a.strides(1) == static_cast<py::ssize_t>(sizeof(double))) {
+        if (n > 1) step = a.strides(0);
+        return reinterpret_cast<const char *>(a.data());
+    }
+    keep = packed_rows(a, n);
+    return reinterpret_cast<const char *>(keep.data());
+}
+
 }  // namespace detail
 
-// Applies `op(dubla) -> dubla` to every row of `a`.
+// Applies the engine's unary operation to every row of `a`.
 // Raises RuntimeError "Input must have shape (N, 2)" before allocating anything.
-template <class Op>
-rows_array map_rows(const rows_array &a, Op op) {
+// The rows are computed without the GIL (on the engine's worker threads when
+// there are many); each row gets the bits of the scalar function.
+inline rows_array map_rows(const rows_array &a, quadd::engine::unary_op op) {
     if (!detail::has_row_shape(a)) throw std::runtime_error("Input must have shape (N, 2)");
     const py::ssize_t n = a.shape(0);
-    const rows_array pa = detail::packed_rows(a, n);
+    rows_array keep_a;
+    std::ptrdiff_t sa;
+    const char *x = detail::engine_rows(a, n, keep_a, sa);
     rows_array result({n, static_cast<py::ssize_t>(2)});
-    const double *x = pa.data();
-    double *r = result.mutable_data();
-    for (py::ssize_t i = 0; i < n; ++i) {
-        const dubla s = op(dubla_from_hi_lo(x[2 * i], x[2 * i + 1]));
-        dubla_extract(s, &r[2 * i], &r[2 * i + 1]);
+    char *r = reinterpret_cast<char *>(result.mutable_data());
+    {
+        py::gil_scoped_release unlocked;
+        quadd::engine::unary(op, static_cast<std::size_t>(n), x, sa, r, 16);
     }
     return result;
 }
 
-// Applies `op(dubla, dubla) -> dubla` to every pair of rows (a_i first).
+// Applies the engine's binary operation to every pair of rows (a_i first).
 // Raises RuntimeError "Inputs must have shape (N, 2)" if either argument is not
 // (N, 2) (a checked before b), then "Input shapes must match" if the row counts
-// differ (no broadcasting); both before allocating anything.
-template <class Op>
-rows_array zip_rows(const rows_array &a, const rows_array &b, Op op) {
+// differ (no broadcasting); both before allocating anything.  As map_rows, the
+// rows are computed without the GIL.
+inline rows_array zip_rows(const rows_array &a, const rows_array &b, quadd::engine::binary_op op) {
     if (!detail::has_row_shape(a) || !detail::has_row_shape(b))
         throw std::runtime_error("Inputs must have shape (N, 2)");
     if (a.shape(0) != b.shape(0)) throw std::runtime_error("Input shapes must match");
     const py::ssize_t n = a.shape(0);
-    const rows_array pa = detail::packed_rows(a, n);
-    const rows_array pb = detail::packed_rows(b, n);
+    rows_array keep_a, keep_b;
+    std::ptrdiff_t sa, sb;
+    const char *x = detail::engine_rows(a, n, keep_a, sa);
+    const char *y = detail::engine_rows(b, n, keep_b, sb);
     rows_array result({n, static_cast<py::ssize_t>(2)});
-    const double *x = pa.data();
-    const double *y = pb.data();
-    double *r = result.mutable_data();
-    for (py::ssize_t i = 0; i < n; ++i) {
-        const dubla s = op(dubla_from_hi_lo(x[2 * i], x[2 * i + 1]),
-                           dubla_from_hi_lo(y[2 * i], y[2 * i + 1]));
-        dubla_extract(s, &r[2 * i], &r[2 * i + 1]);
+    char *r = reinterpret_cast<char *>(result.mutable_data());
+    {
+        py::gil_scoped_release unlocked;
+        quadd::engine::binary(op, static_cast<std::size_t>(n), x, sa, y, sb, r, 16);
     }
     return result;
 }

@@ -13,6 +13,7 @@
 #include "dubla_arrays.hpp"
 #include "dubla_scalars.hpp"
 #include "dubla_text.hpp"
+#include "dubla_engine_py.hpp"
 
 namespace py = pybind11;
 using quadd::float128;
@@ -126,28 +127,28 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     // Shape checks, contiguity and the result live in map_rows / zip_rows.
     using dubla_py::rows_array;
     m.def("add_arrays", [](rows_array a, rows_array b) {
-        return dubla_py::zip_rows(a, b, [](dubla x, dubla y) { return dubla_add(x, y); });
+        return dubla_py::zip_rows(a, b, quadd::engine::binary_op::add);
     }, "element-wise addition of (N, 2) arrays");
     m.def("sub_arrays", [](rows_array a, rows_array b) {
-        return dubla_py::zip_rows(a, b, [](dubla x, dubla y) { return dubla_sub(x, y); });
+        return dubla_py::zip_rows(a, b, quadd::engine::binary_op::sub);
     }, "element-wise subtraction of (N, 2) arrays");
     m.def("mul_arrays", [](rows_array a, rows_array b) {
-        return dubla_py::zip_rows(a, b, [](dubla x, dubla y) { return dubla_mul(x, y); });
+        return dubla_py::zip_rows(a, b, quadd::engine::binary_op::mul);
     }, "element-wise multiplication of (N, 2) arrays");
     m.def("div_arrays", [](rows_array a, rows_array b) {
-        return dubla_py::zip_rows(a, b, [](dubla x, dubla y) { return dubla_div(x, y); });
+        return dubla_py::zip_rows(a, b, quadd::engine::binary_op::div);
     }, "element-wise division of (N, 2) arrays");
     m.def("sin_arrays", [](rows_array a) {
-        return dubla_py::map_rows(a, [](dubla x) { return dubla_sin(x); });
+        return dubla_py::map_rows(a, quadd::engine::unary_op::sin);
     }, "element-wise sin of (N, 2) arrays");
     m.def("cos_arrays", [](rows_array a) {
-        return dubla_py::map_rows(a, [](dubla x) { return dubla_cos(x); });
+        return dubla_py::map_rows(a, quadd::engine::unary_op::cos);
     }, "element-wise cos of (N, 2) arrays");
     m.def("exp_arrays", [](rows_array a) {
-        return dubla_py::map_rows(a, [](dubla x) { return dubla_exp(x); });
+        return dubla_py::map_rows(a, quadd::engine::unary_op::exp);
     }, "element-wise exp of (N, 2) arrays");
     m.def("log_arrays", [](rows_array a) {
-        return dubla_py::map_rows(a, [](dubla x) { return dubla_log(x); });
+        return dubla_py::map_rows(a, quadd::engine::unary_op::log);
     }, "element-wise log of (N, 2) arrays");
 
     // ---- additions: exact parts, pickling, fast operators and functions ----
@@ -155,4 +156,6 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     // ---- additions beyond the registrations above -------------------------
     // Exact text: __format__, correctly rounded decimal, hex and ratios.
     dubla_py::register_text_exact(m, m.attr("Float128"), m.attr("Complex128"));
+    // ---- additions after the specified registrations ------------------------
+    dubla_py::register_engine(m);
 }

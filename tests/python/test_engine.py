@@ -1,0 +1,159 @@
+"""The array engine seen from Python: the vector target and its forcing by
+DUBLA_SIMD, the thread count, the same bits on every target and thread count,
+calls from several threads while the GIL is released, and fork."""
+import hashlib
+import multiprocessing
+import os
+import subprocess
+import sys
+import threading
+
+import numpy as np
+import pytest
+
+import dubla
+
+TARGETS = ["scalar", "sse2", "avx2", "avx512"]
+BINARY = ["add_arrays", "sub_arrays", "mul_arrays", "div_arrays"]
+UNARY = ["sin_arrays", "cos_arrays", "exp_arrays", "log_arrays"]
+
+# Rows for every function: hostile values (zeros, subnormals, the splitting
+# guard, huge and tiny values, infinities, NaN) and random normalised rows.
+ROWS_SCRIPT = """
+import hashlib, sys
+import numpy as np
+import dubla
+specials = [0.0, -0.0, 5e-324, 1e-300, 0.5, 1.0, -1.0, 3.0, 6.7e299, 1e300, 1e305,
+            1.7976931348623157e308, 709.78, -745.2, 1e22, np.inf, -np.inf, np.nan]
+hi = np.array(specials + list(np.nextafter(specials, np.inf)))
+rng = np.random.default_rng(7)
+r = rng.uniform(-1, 1, 4000) * np.exp2(rng.integers(-40, 40, 4000))
+hi = np.concatenate([hi, r])
+a = np.stack([hi, hi * 2.0**-54], axis=1)
+b = np.roll(a, 5, axis=0)
+h = hashlib.sha256()
+for name in %r:
+    h.update(getattr(dubla, name)(a, b).tobytes())
+for name in %r:
+    h.update(getattr(dubla, name)(a).tobytes())
+print(dubla.simd_target(), dubla.get_num_threads(), h.hexdigest())
+""" % (BINARY, UNARY)
+
+
+def run_python(code, **env):
+    full = dict(os.environ)
+    full.pop("DUBLA_SIMD", None)
+    full.pop("DUBLA_NUM_THREADS", None)
+    full.update(env)
+    out = subprocess.run([sys.executable, "-c", code], env=full, capture_output=True, text=True,
+                         timeout=300, check=True)
+    return out.stdout.split()
+
+
+def test_every_forced_target_gives_the_scalar_bits():
+    best = run_python(ROWS_SCRIPT)[0]
+    assert best in TARGETS
+    runs = {t: run_python(ROWS_SCRIPT, DUBLA_SIMD=t) for t in TARGETS + ["neon", ""]}
+    for t, (target, _, digest) in runs.items():
+        # A target the processor lacks, or an unknown name, gives the best one.
+        expected = t if t in TARGETS and TARGETS.index(t) <= TARGETS.index(best) else best
+        assert target == expected
+        assert digest == runs["scalar"][2], t
+
+
+def test_thread_counts_give_the_same_bits():
+    digests = {n: run_python(ROWS_SCRIPT, DUBLA_NUM_THREADS=str(n)) for n in (1, 2, 8)}
+    for n, (_, threads, digest) in digests.items():
+        assert int(threads) == n
+        assert digest == digests[1][2]
+
+
+def test_set_and_get_num_threads():
+    saved = dubla.get_num_threads()
+    assert saved >= 1
+    try:
+        dubla.set_num_threads(3)
+        assert dubla.get_num_threads() == 3
+        a = np.stack([np.linspace(-3, 3, 100001), np.zeros(100001)], axis=1)
+        dubla.set_num_threads(1)
+        one = dubla.exp_arrays(a)
+        dubla.set_num_threads(8)
+        assert dubla.exp_arrays(a).tobytes() == one.tobytes()
+        for bad in (0, -1):
+            with pytest.raises(ValueError, match="at least 1"):
+                dubla.set_num_threads(bad)
+        with pytest.raises(TypeError):
+            dubla.set_num_threads("2")
+    finally:
+        dubla.set_num_threads(saved)
+    assert dubla.simd_target() in TARGETS
+
+
+def test_calls_overlap_from_threads_while_an_input_is_written():
+    # Two threads compute from one array while a third keeps rewriting another
+    # input: the first two get the results of a quiet call, and the call on the
+    # array being written gives rows of the right shape without failing.
+    a = np.stack([np.linspace(-20, 20, 200000), np.full(200000, 1e-20)], axis=1)
+    want = dubla.exp_arrays(a)
+    shared = a.copy()
+    stop = threading.Event()
+    results, errors = {}, []
+
+    def writer():
+        k = 0.0
+        while not stop.is_set():
+            shared[:, 0] = k
+            k += 1.0
+
+    def reader(key, arr):
+        try:
+            results[key] = [dubla.exp_arrays(arr) for _ in range(3)]
+        except BaseException as exc:  # pragma: no cover - reported below
+            errors.append(exc)
+
+    w = threading.Thread(target=writer)
+    readers = [threading.Thread(target=reader, args=(k, a)) for k in range(2)]
+    readers.append(threading.Thread(target=reader, args=("written", shared)))
+    w.start()
+    for t in readers:
+        t.start()
+    for t in readers:
+        t.join()
+    stop.set()
+    w.join()
+    assert not errors
+    for k in range(2):
+        for r in results[k]:
+            assert r.tobytes() == want.tobytes()
+    assert all(r.shape == a.shape for r in results["written"])
+
+
+def _child_digest(n):
+    a = np.stack([np.linspace(-5, 5, n), np.zeros(n)], axis=1)
+    return hashlib.sha256(dubla.sin_arrays(a).tobytes()).hexdigest()
+
+
+@pytest.mark.filterwarnings("ignore::DeprecationWarning")  # fork with the engine's threads alive
+def test_forked_children_run_the_pool():
+    n = 300000
+    saved = dubla.get_num_threads()
+    dubla.set_num_threads(4)  # the parent's pool has workers before the fork
+    try:
+        want = _child_digest(n)
+        ctx = multiprocessing.get_context("fork")
+        with ctx.Pool(2) as pool:
+            got = pool.map_async(_child_digest, [n, n, n]).get(timeout=120)
+        assert got == [want] * 3
+    finally:
+        dubla.set_num_threads(saved)
+
+
+def test_interpreter_exits_with_busy_threads():
+    # A daemon thread still inside the engine when the interpreter shuts down.
+    code = (
+        "import threading, numpy as np, dubla\n"
+        "a = np.zeros((2000000, 2)); a[:, 0] = 1.0\n"
+        "t = threading.Thread(target=lambda: [dubla.exp_arrays(a) for _ in range(100)], daemon=True)\n"
+        "t.start()\n"
+        "print(dubla.log_arrays(a[:100000])[0, 0])\n")
+    assert run_python(code, DUBLA_NUM_THREADS="4") == ["0.0"]
