@@ -1,5 +1,7 @@
 // The array engine against the scalar functions, bit for bit: every op on
-// every vector target this processor has (forced through the dispatch), on
+// every vector target this processor has (forced through the dispatch)
+// against the scalar target, and the scalar target against the dubla_*
+// functions called row by row here, on
 // hostile values, random rows, every tail length up to two blocks of the
 // widest target, strided, unaligned and in-place rows, and 1, 2 and 8
 // threads.  The reference is the dubla_* function called row by row here.
@@ -162,6 +164,22 @@ struct EngineState : ::testing::Test {
     return ::testing::AssertionSuccess();
 }
 
+// Against the dubla_* function compiled in this file: bit for bit, except
+// that where the reference part is a NaN the engine's part need only be a NaN.
+// Which payload a binary64 operation passes on when both operands are NaNs
+// depends on the operand order the compiler picked in that copy of the
+// function (a sanitizer build picks differently), so those bits are not fixed
+// by the function; the targets among themselves agree on them exactly (above).
+::testing::AssertionResult same_values(const std::vector<Row> &got, const std::vector<Row> &want) {
+    auto same = [](double g, double w) { return std::isnan(w) ? std::isnan(g) : bits(g) == bits(w); };
+    for (std::size_t i = 0; i < want.size(); ++i)
+        if (!same(got[i].hi, want[i].hi) || !same(got[i].lo, want[i].lo))
+            return ::testing::AssertionFailure()
+                   << "row " << i << ": got " << dubla_test::show({got[i].hi, got[i].lo}) << ", want "
+                   << dubla_test::show({want[i].hi, want[i].lo});
+    return ::testing::AssertionSuccess();
+}
+
 const char *cp(const std::vector<Row> &v) { return reinterpret_cast<const char *>(v.data()); }
 char *mp(std::vector<Row> &v) { return reinterpret_cast<char *>(v.data()); }
 
@@ -174,13 +192,17 @@ TEST_F(EngineState, UnaryOpsMatchScalarOnEveryTarget) {
     for (const UnaryCase &c : kUnary) {
         std::vector<Row> want(in.size());
         for (std::size_t i = 0; i < in.size(); ++i) want[i] = apply(c.ref, in[i]);
+        std::vector<Row> scalar_rows(in.size());
+        ASSERT_TRUE(force_target("scalar"));
+        unary(c.op, in.size(), cp(in), 16, mp(scalar_rows), 16);
+        EXPECT_TRUE(same_values(scalar_rows, want)) << c.name;
         for (const std::string &t : targets()) {
             ASSERT_TRUE(force_target(t.c_str()));
             for (int threads : {1, 2, 8}) {
                 set_num_threads(threads);
                 std::vector<Row> got(in.size());
                 unary(c.op, in.size(), cp(in), 16, mp(got), 16);
-                EXPECT_TRUE(same_rows(got, want)) << c.name << " on " << t << ", " << threads << " threads";
+                EXPECT_TRUE(same_rows(got, scalar_rows)) << c.name << " on " << t << ", " << threads << " threads";
             }
         }
     }
@@ -202,13 +224,17 @@ TEST_F(EngineState, BinaryOpsMatchScalarOnEveryTarget) {
         b.insert(b.end(), rb.begin(), rb.end());
         std::vector<Row> want(a.size());
         for (std::size_t i = 0; i < a.size(); ++i) want[i] = apply(c.ref, a[i], b[i]);
+        std::vector<Row> scalar_rows(a.size());
+        ASSERT_TRUE(force_target("scalar"));
+        binary(c.op, a.size(), cp(a), 16, cp(b), 16, mp(scalar_rows), 16);
+        EXPECT_TRUE(same_values(scalar_rows, want)) << c.name;
         for (const std::string &t : targets()) {
             ASSERT_TRUE(force_target(t.c_str()));
             for (int threads : {1, 2, 8}) {
                 set_num_threads(threads);
                 std::vector<Row> got(a.size());
                 binary(c.op, a.size(), cp(a), 16, cp(b), 16, mp(got), 16);
-                EXPECT_TRUE(same_rows(got, want)) << c.name << " on " << t << ", " << threads << " threads";
+                EXPECT_TRUE(same_rows(got, scalar_rows)) << c.name << " on " << t << ", " << threads << " threads";
             }
         }
     }
@@ -231,21 +257,23 @@ TEST_F(EngineState, TailsAndUnalignedRowsStayInBounds) {
             }
             const std::size_t bytes = 16 * n, pad = 64, off = 3;
             std::vector<unsigned char> ba(bytes + 2 * pad, 0xA5), bb(ba), br(ba);
-            std::memcpy(&ba[pad + off], a.data(), bytes);
-            std::memcpy(&bb[pad + off], b.data(), bytes);
+            if (n > 0) {
+                std::memcpy(&ba[pad + off], a.data(), bytes);
+                std::memcpy(&bb[pad + off], b.data(), bytes);
+            }
             const std::vector<unsigned char> before = br;
             auto read = [&](const std::vector<unsigned char> &buf) {
                 std::vector<Row> v(n);
-                std::memcpy(v.data(), &buf[pad + off], bytes);
+                if (n > 0) std::memcpy(v.data(), &buf[pad + off], bytes);
                 return v;
             };
             binary(binary_op::add, n, reinterpret_cast<const char *>(&ba[pad + off]), 16,
                    reinterpret_cast<const char *>(&bb[pad + off]), 16, reinterpret_cast<char *>(&br[pad + off]),
                    16);
-            EXPECT_TRUE(same_rows(read(br), want_add)) << "add, n = " << n << " on " << t;
+            EXPECT_TRUE(same_values(read(br), want_add)) << "add, n = " << n << " on " << t;
             unary(unary_op::sqrt, n, reinterpret_cast<const char *>(&ba[pad + off]), 16,
                   reinterpret_cast<char *>(&br[pad + off]), 16);
-            EXPECT_TRUE(same_rows(read(br), want_sqrt)) << "sqrt, n = " << n << " on " << t;
+            EXPECT_TRUE(same_values(read(br), want_sqrt)) << "sqrt, n = " << n << " on " << t;
             for (std::size_t k = 0; k < pad + off; ++k) EXPECT_EQ(br[k], before[k]);
             for (std::size_t k = pad + off + bytes; k < br.size(); ++k) EXPECT_EQ(br[k], before[k]);
         }
@@ -284,7 +312,7 @@ TEST_F(EngineState, StridedAndInPlaceRows) {
                     want[i] = apply(r_mul, x, y);
                 }
                 binary(binary_op::mul, n, a, l.sa, b, l.sb, mp(got), 16);
-                EXPECT_TRUE(same_rows(got, want)) << "mul, strides " << l.sa << ", " << l.sb << " on " << t;
+                EXPECT_TRUE(same_values(got, want)) << "mul, strides " << l.sa << ", " << l.sb << " on " << t;
             }
             // In place: r == a with the same stride, strided and packed.
             for (std::ptrdiff_t s : {16, 48}) {
@@ -296,7 +324,7 @@ TEST_F(EngineState, StridedAndInPlaceRows) {
                 binary(binary_op::div, n, reinterpret_cast<const char *>(buf.data()), s, cp(h), 16,
                        reinterpret_cast<char *>(buf.data()), s);
                 for (std::size_t i = 0; i < n; ++i) std::memcpy(&got[i], &buf[s * i], 16);
-                EXPECT_TRUE(same_rows(got, want)) << "div in place, stride " << s << " on " << t;
+                EXPECT_TRUE(same_values(got, want)) << "div in place, stride " << s << " on " << t;
             }
         }
     }

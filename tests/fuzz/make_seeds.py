@@ -51,6 +51,16 @@ NUMERIC = [pair(0.5) + pair(2.0), pair(9e18) + pair(-9e18), pair(9.1e18, 1e2) + 
            pair(1.0, -1e-20) + pair(-1.0, 1e-20) + pair(3.0) + pair(4.0),
            pair(1e-310) + pair(7e-310) + pair(0.0) + pair(0.0)]
 
+# Byte 0 the op, byte 1 the layout, then rows of (a, b): guard neighbours,
+# overflow, NaN payloads and a non-normalised pair, in tails of several lengths.
+GUARD = 6.7e299
+ENGINE_ROWS = [pair(GUARD) + pair(0.5), pair(1e305) + pair(0.3), pair(NAN) + pair(1.0, NAN),
+               pair(1.7976931348623157e308) + pair(1.7976931348623157e308), pair(0.0, 1.0) + pair(-0.0),
+               pair(2.0, 1e-17) + pair(3.0, -1e-17), pair(709.78) + pair(-745.2), pair(1e22) + pair(INF)]
+ENGINE = [bytes([op, layout]) + b"".join(ENGINE_ROWS[:k])
+          for op, layout, k in [(0, 0, 8), (2, 1, 5), (3, 0, 7), (4, 0, 3), (5, 1, 8), (6, 0, 6),
+                                (18, 0, 8), (19, 1, 7), (20, 0, 8), (21, 0, 5), (22, 0, 8)]]
+
 
 def write(target, seeds):
     d = os.path.join(HERE, "corpus", target)
@@ -69,3 +79,4 @@ if __name__ == "__main__":
     write("fuzz_numeric", NUMERIC)
     write("fuzz_text_exact_parse", TEXT_EXACT_PARSE)
     write("fuzz_text_exact_format", TEXT_EXACT_FORMAT)
+    write("fuzz_engine", ENGINE)
