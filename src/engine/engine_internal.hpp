@@ -7,10 +7,13 @@
 //
 // Layout of a target (sse2 shown; avx2 and avx512 are the same):
 //   kernels_sse2.cpp        -msse2: vops_sse2.h, dd_vec.h, then every kernel
-//                           family file (kernels_arith.inc, kernels_math.inc)
-//                           inside namespace quadd::engine::sse2; defines
-//                           fill_sse2, which calls each family's fill_* .
+//                           family file (kernels_arith.inc) inside namespace
+//                           quadd::engine::sse2; defines fill_sse2, which calls
+//                           each family's fill_* and fill_math_sse2.
 //   kernels_arith.inc       add, sub, mul, div, sqrt written once over dd_vec.h
+//   kernels_math_sse2.cpp   -msse2: exp, log, sin, cos, tan (kernels_math.inc)
+//                           over groups of four sse2 vectors (vops_xn.h), in
+//                           namespace quadd::engine::sse2_xn; fill_math_sse2
 // A new family: a new kernels_<family>.inc with its own fill_<family>(table&),
 // included and called from each kernels_<target>.cpp.
 #ifndef DUBLA_ENGINE_INTERNAL_HPP
@@ -36,6 +39,10 @@ struct kernel_table {
 void fill_sse2(kernel_table &t);
 void fill_avx2(kernel_table &t);
 void fill_avx512(kernel_table &t);
+// The exp, log, sin, cos and tan kernels of each target (kernels_math_<target>.cpp).
+void fill_math_sse2(kernel_table &t);
+void fill_math_avx2(kernel_table &t);
+void fill_math_avx512(kernel_table &t);
 // Every entry: the scalar function row by row.
 void fill_scalar(kernel_table &t);
 

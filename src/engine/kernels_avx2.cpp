@@ -8,18 +8,16 @@
 #include "engine_internal.hpp"
 #include "vops_avx2.h"
 #include "dd_vec.h"
-#include "vops_math.h"
 
 namespace quadd {
 namespace engine {
 namespace avx2 {
 #include "kernels_arith.inc"
-#include "kernels_math.inc"
 }  // namespace avx2
 
 void fill_avx2(kernel_table &t) {
     avx2::fill_arith(t);
-    avx2::fill_math(t);
+    fill_math_avx2(t);
 }
 
 }  // namespace engine

@@ -12,18 +12,16 @@
 #include "engine_internal.hpp"
 #include "vops_avx512.h"
 #include "dd_vec.h"
-#include "vops_math.h"
 
 namespace quadd {
 namespace engine {
 namespace avx512 {
 #include "kernels_arith.inc"
-#include "kernels_math.inc"
 }  // namespace avx512
 
 void fill_avx512(kernel_table &t) {
     avx512::fill_arith(t);
-    avx512::fill_math(t);
+    fill_math_avx512(t);
 }
 
 }  // namespace engine

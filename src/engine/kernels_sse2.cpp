@@ -8,18 +8,16 @@
 #include "engine_internal.hpp"
 #include "vops_sse2.h"
 #include "dd_vec.h"
-#include "vops_math.h"
 
 namespace quadd {
 namespace engine {
 namespace sse2 {
 #include "kernels_arith.inc"
-#include "kernels_math.inc"
 }  // namespace sse2
 
 void fill_sse2(kernel_table &t) {
     sse2::fill_arith(t);
-    sse2::fill_math(t);
+    fill_math_sse2(t);
 }
 
 }  // namespace engine

@@ -11,12 +11,13 @@
 //                        two and r = 1/n: k mod n in [0, n), as the integer
 //                        remainder made non-negative
 //   c_hi(p), c_lo(p)     the two parts of a raw (hi, lo) constant, broadcast
-//   dd_mul_f, dd_mul_fz, dd_div_f
-//                        dd_mul and dd_div of dd_vec.h with the exact product
-//                        error from one fused multiply-subtract where the
-//                        target has one (AVX-512F; AVX2 built with -mfma),
-//                        on the lanes where that gives the bits of Dekker's
-//                        steps; elsewhere exactly dd_mul and dd_div
+//   dd_add_u dd_sub_u dd_mul_u dd_div_u
+//                        the kernel operations without the marks of dd_vec.h,
+//                        for operands the caller has bounded; the exact
+//                        product error by a fused multiply-subtract where the
+//                        target has one
+//   tiny_product(a, p)   lanes where that needs a mark of its own
+//   nonzero_below(v, t)  lanes with 0 < |v| < t
 #ifndef DUBLA_ENGINE_VOPS_MATH_H
 #define DUBLA_ENGINE_VOPS_MATH_H
 
@@ -54,84 +55,94 @@ DUBLA_VOP_ vd floor_small(vd y) {
 }
 
 // ---------------------------------------------------------------------------
-// The exact product error by a fused multiply-subtract
+// Kernel operations without marks
 // ---------------------------------------------------------------------------
-// Why fms(a, b, p) = fl(a*b - p) gives the bits of exact_mul_err(a, b, p) when
-// |a|, |b| and |p| are at most 6.7e299 (outside split_guard) and either
-// |p| >= 2^-967 or a or b is zero:
+// dd_add_u, dd_sub_u, dd_mul_u and dd_div_u are the general steps of
+// dubla_add, dubla_sub, dubla_mul and dubla_div (those of dd_add ... dd_div
+// without their marks).  They give the scalar bits on every lane whose
+// operands keep every step finite and every factor of an exact product, and
+// the product itself, at most 6.7e299 (so that no scalar special path or
+// splitting guard applies); the kernels establish that once per lane from the
+// ranges of their arguments instead of testing each step.
+//
+// The exact product error is one fused multiply-subtract where the target has
+// one (AVX-512F; AVX2 built with -mfma).  fms(a, b, p) = fl(a*b - p) gives the
+// bits of the splitting steps (exact_mul_err) when a, b and p are at most
+// 6.7e299 and either |p| >= 2^-967 or a or b is zero:
 // - Write a = A 2^(ea-52), b = B 2^(eb-52) with integers A, B (ea, eb the
 //   exponents of a and b; for a subnormal factor the granularity 2^-1074 is
 //   coarser than this, which only helps).  |p| >= 2^-967 gives
 //   |a*b| > 2^-968, and |a*b| < 2^(ea+eb+2), so ea + eb >= -969.
-// - Dekker: the Veltkamp split of a factor below 6.7e299 does not overflow
-//   and is exact, ahi and alo each fitting in 26 bits, and all four partial
-//   products are multiples of 2^(ea+eb-104) >= 2^-1073 with at most 53
-//   significant bits, so they are exact; the classical argument then makes
-//   every sum of the return line exact, and the result is a*b - p exactly.
+// - Splitting: the Veltkamp split of a factor below 6.7e299 does not overflow
+//   and is exact, the halves fitting in 26 bits, and all four partial products
+//   are multiples of 2^(ea+eb-104) >= 2^-1073 with at most 53 significant
+//   bits, so they are exact; the classical argument then makes every sum of
+//   the return line exact (ea + eb >= -970 suffices), so the result is
+//   a*b - p exactly.
 // - a*b - p is a multiple of 2^(ea+eb-104) of magnitude at most half an ulp
-//   of p, so it has at most 53 significant bits and is a binary64: the single
-//   rounding of fms returns it exactly.
+//   of p, so it has at most 53 significant bits: fms returns it exactly.
 // - A zero result: fms gives +0 (an exact zero sum of two non-zero terms, or
-//   of two zeros of opposite sign: a*b and -p carry opposite signs when p is
-//   zero), and so does Dekker: ahi*bhi - p is +0 or non-zero (ahi*bhi and p
+//   of two zeros of opposite signs: a*b and -p are such when p is zero), and
+//   so do the splitting steps: ahi*bhi - p is +0 or not zero (ahi*bhi and p
 //   are zeros of one sign when a or b is zero, and ahi*bhi is not zero
 //   otherwise), and a sum whose first term is not -0 is never -0.
 // - A zero factor: p is a zero, a*b - p = 0, and both give +0 as above.
-// Lanes with 0 < |p| < 2^-967, or p = 0 from non-zero factors, are marked
-// `bad` (dd_mul_f marks every |p| < 2^-967).  dd_mul_fz leaves out that test
-// for products that cannot be below 2^-967 unless a factor is zero: an
-// integer-valued factor (0 or at least 1) times a normal constant, or a
-// power-of-two factor (a*b is then exact and its error zero).
+// - A factor b = 2 (any finite a with a finite 2a): a*b is exact, fms gives
+//   +0; the split of 2 is (2, 0), so the splitting steps sum ahi*2 - p =
+//   -2 alo, a zero, 2 alo and a zero, all exact: +0 as well.
+// Without a fused multiply-subtract the splitting steps run, which are the
+// scalar ones on any operands.
 #if defined(DUBLA_ENGINE_VOPS_AVX512_H)
-#define DUBLA_VMATH_FMA_ 1
-DUBLA_VOP_ vd fms(vd a, vd b, vd c) { return _mm512_fmsub_pd(a, b, c); }
+#define DUBLA_VMATH_FMS_ _mm512_fmsub_pd
 #elif defined(DUBLA_ENGINE_VOPS_AVX2_H) && defined(__FMA__)
-#define DUBLA_VMATH_FMA_ 1
-DUBLA_VOP_ vd fms(vd a, vd b, vd c) { return _mm256_fmsub_pd(a, b, c); }
-#else
-#define DUBLA_VMATH_FMA_ 0
+#define DUBLA_VMATH_FMS_ _mm256_fmsub_pd
 #endif
 
-#if DUBLA_VMATH_FMA_
-// dd_mul with the error by fms; `low` adds the |p| < 2^-967 marks.
-template <bool low>
-DUBLA_VOP_ void dd_mul_fms(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl, vm &bad) {
+#if defined(DUBLA_VMATH_FMS_) && defined(DUBLA_ENGINE_VOPS_XN_H)
+DUBLA_VOP_ vd mul_err_u(vd a, vd b, vd p) {
+    vd r;
+    _Pragma("GCC unroll 8") for (int i = 0; i < parts; ++i) r.v[i] = DUBLA_VMATH_FMS_(a.v[i], b.v[i], p.v[i]);
+    return r;
+}
+#elif defined(DUBLA_VMATH_FMS_)
+DUBLA_VOP_ vd mul_err_u(vd a, vd b, vd p) { return DUBLA_VMATH_FMS_(a, b, p); }
+#else
+DUBLA_VOP_ vd mul_err_u(vd a, vd b, vd p) { return exact_mul_err(a, b, p); }
+#endif
+
+// Lanes with 0 < |v| < t (not NaN).
+DUBLA_VOP_ vm nonzero_below(vd v, double t) { return m_and(cmp_neq(v, zero()), cmp_lt(abs(v), set1(t))); }
+
+// Lanes where p = a*b is below 2^-967 with a non-zero a: the exact product
+// error there needs the marks of the caller.
+DUBLA_VOP_ vm tiny_product(vd a, vd p) { return m_and(cmp_neq(a, zero()), cmp_lt(abs(p), set1(0x1p-967))); }
+
+DUBLA_VOP_ void dd_add_u(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl) {
+    vd s, e;
+    two_sum(ah, bh, s, e);
+    fast_two_sum(s, add(e, add(al, bl)), rh, rl);
+}
+
+DUBLA_VOP_ void dd_sub_u(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl) {
+    vd s, e;
+    two_diff(ah, bh, s, e);
+    fast_two_sum(s, add(e, sub(al, bl)), rh, rl);
+}
+
+// The caller also shows |a*b| >= 2^-967 or a zero factor (see above).
+DUBLA_VOP_ void dd_mul_u(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl) {
     const vd p = mul(ah, bh);
-    bad = m_or(bad, split_guard(ah, bh, p));
-    if (low) bad = m_or(bad, cmp_lt(abs(p), set1(0x1p-967)));
-    vd e = fms(ah, bh, p);
-    e = add(e, add(mul(ah, bl), mul(al, bh)));
+    const vd e = add(mul_err_u(ah, bh, p), add(mul(ah, bl), mul(al, bh)));
     fast_two_sum(p, e, rh, rl);
-    bad = m_or(bad, not_finite(rh));
-}
-#endif
-
-DUBLA_VOP_ void dd_mul_f(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl, vm &bad) {
-#if DUBLA_VMATH_FMA_
-    dd_mul_fms<true>(ah, al, bh, bl, rh, rl, bad);
-#else
-    dd_mul(ah, al, bh, bl, rh, rl, bad);
-#endif
 }
 
-DUBLA_VOP_ void dd_mul_fz(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl, vm &bad) {
-#if DUBLA_VMATH_FMA_
-    dd_mul_fms<false>(ah, al, bh, bl, rh, rl, bad);
-#else
-    dd_mul(ah, al, bh, bl, rh, rl, bad);
-#endif
-}
-
-// dd_div with p2's product error by fms (marks as dd_mul_f, on q1*bh = p1).
-DUBLA_VOP_ void dd_div_f(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl, vm &bad) {
-#if DUBLA_VMATH_FMA_
-    const vd z = zero();
-    bad = m_or(bad, m_and(cmp_eq(bh, z), cmp_eq(bl, z)));
+// For a non-zero finite divisor whose quotients stay finite; marks the lanes
+// where q1 * bh is tiny (tiny_product) and q1 not zero.
+DUBLA_VOP_ void dd_div_u(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl, vm &bad) {
     const vd q1 = div(ah, bh);
     const vd p1 = mul(bh, q1);
-    bad = m_or(bad, split_guard(q1, bh, p1));
-    bad = m_or(bad, cmp_lt(abs(p1), set1(0x1p-967)));
-    const vd p2 = add(fms(q1, bh, p1), mul(q1, bl));
+    bad = m_or(bad, tiny_product(q1, p1));
+    const vd p2 = add(mul_err_u(q1, bh, p1), mul(q1, bl));
     vd s, e;
     two_diff(ah, p1, s, e);
     const vd t = add(sub(al, p2), e);
@@ -140,10 +151,6 @@ DUBLA_VOP_ void dd_div_f(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl, vm &bad) {
     const vd q2 = div(h, bh);
     rh = add(q1, q2);
     rl = add(sub(q2, sub(rh, q1)), div(l, bh));
-    bad = m_or(bad, not_finite(rh));
-#else
-    dd_div(ah, al, bh, bl, rh, rl, bad);
-#endif
 }
 
 // ---------------------------------------------------------------------------

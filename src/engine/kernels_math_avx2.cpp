@@ -1,0 +1,28 @@
+// kernels_math_avx2.cpp - the exp, log, sin, cos and tan kernels for avx2, built with
+// -mavx2 -mfma and -ffp-contract=off (see CMakeLists.txt).  They run over vops_xn.h:
+// each step on four avx2 vectors side by side, so that the processor overlaps
+// four blocks' chains of dependent operations.  Only fill_math_avx2 is visible
+// to the rest of the engine.
+#include "dubla.h"
+#include "dubla_math.h"
+
+#include "engine_internal.hpp"
+#include "vops_avx2.h"
+#undef DUBLA_VNS
+#define DUBLA_VNS avx2_xn
+#define DUBLA_VXN_BASE avx2
+#define DUBLA_VXN 4
+#include "vops_xn.h"
+#include "dd_vec.h"
+#include "vops_math.h"
+
+namespace quadd {
+namespace engine {
+namespace avx2_xn {
+#include "kernels_math.inc"
+}  // namespace avx2_xn
+
+void fill_math_avx2(kernel_table &t) { avx2_xn::fill_math(t); }
+
+}  // namespace engine
+}  // namespace quadd
