@@ -94,7 +94,17 @@ std::vector<double> hostile_highs() {
                            2.0, 3.0, 0.7853981633974483, 1.5707963267948966, 3.141592653589793, 10.0, 100.5,
                            1e15, 4503599627371496.5, 1e22, 1e100, 2.6e299, 6.7e299, 1e300, 0x1p512,
                            1.3407807929942596e154, 1e305, 1.7976931348623157e308, 709.782712893384,
-                           709.78, -745.1332191019411, -708.4, 1e5, 1e9, 1.0e18};
+                           709.78, -745.1332191019411, -708.4, 1e5, 1e9, 1.0e18,
+                           // exp: hi * 16/ln2 exactly k + 1/2 (round's ties) for k = 0, 2, 16382
+                           // and -16353, -16352 (the ends of the kernel's k range)
+                           0x1.62e42fefa39efp-6, 0x1.bb9d3beb8c86bp-4, 0x1.62dbde9684012p+9,
+                           -0x1.623583a00bac7p+9, -0x1.622ff80f4bedep+9,
+                           // sin, cos: hi(x * 2/pi) exactly k + 1/2 for k = 0, 1, -1, -3, 10^6
+                           0x1.921fb54442d18p-1, 0x1.2d97c7f3321d2p+1, -0x1.2d97c7f3321d2p+1,
+                           -0x1.5fdbbe9bba775p+2, 0x1.7f7ed1cb8af34p+20,
+                           // the edges of the math kernels' domains and the second sine
+                           // reduction (x * 2/pi = 2^53), the pre-reduction (9e18)
+                           0x1p-400, 0x1p50, 0x1p990, 1.414847550405688e16, 9e18};
     std::vector<double> v;
     for (double b : base) {
         for (double d : {b, std::nextafter(b, 0.0), std::nextafter(b, inf)}) {
@@ -240,20 +250,22 @@ TEST_F(EngineState, BinaryOpsMatchScalarOnEveryTarget) {
     }
 }
 
-// Every length 0 .. 2*8+1 (two blocks of the widest target and one row), at
-// a byte offset of 3 (no row is aligned), with guard bytes on both sides that
-// must stay untouched; rare rows sit in the tail.
+// Every length 0 .. 2*32+1 (two blocks of the widest kernels, the math ones
+// on AVX-512, and one row), at a byte offset of 3 (no row is aligned), with
+// guard bytes on both sides that must stay untouched; rare rows sit in the
+// tail.
 TEST_F(EngineState, TailsAndUnalignedRowsStayInBounds) {
     const std::vector<Row> h = hostile_rows();
     for (const std::string &t : targets()) {
         ASSERT_TRUE(force_target(t.c_str()));
-        for (std::size_t n = 0; n <= 17; ++n) {
-            std::vector<Row> a(n), b(n), want_add(n), want_sqrt(n);
+        for (std::size_t n = 0; n <= 65; ++n) {
+            std::vector<Row> a(n), b(n), want_add(n), want_sqrt(n), want_exp(n);
             for (std::size_t i = 0; i < n; ++i) {
                 a[i] = h[(7 * i + n) % h.size()];
                 b[i] = h[(13 * i + 3 * n) % h.size()];
                 want_add[i] = apply(r_add, a[i], b[i]);
                 want_sqrt[i] = apply(r_sqrt, a[i]);
+                want_exp[i] = apply(dubla_exp, a[i]);
             }
             const std::size_t bytes = 16 * n, pad = 64, off = 3;
             std::vector<unsigned char> ba(bytes + 2 * pad, 0xA5), bb(ba), br(ba);
@@ -274,6 +286,9 @@ TEST_F(EngineState, TailsAndUnalignedRowsStayInBounds) {
             unary(unary_op::sqrt, n, reinterpret_cast<const char *>(&ba[pad + off]), 16,
                   reinterpret_cast<char *>(&br[pad + off]), 16);
             EXPECT_TRUE(same_values(read(br), want_sqrt)) << "sqrt, n = " << n << " on " << t;
+            unary(unary_op::exp, n, reinterpret_cast<const char *>(&ba[pad + off]), 16,
+                  reinterpret_cast<char *>(&br[pad + off]), 16);
+            EXPECT_TRUE(same_values(read(br), want_exp)) << "exp, n = " << n << " on " << t;
             for (std::size_t k = 0; k < pad + off; ++k) EXPECT_EQ(br[k], before[k]);
             for (std::size_t k = pad + off + bytes; k < br.size(); ++k) EXPECT_EQ(br[k], before[k]);
         }
