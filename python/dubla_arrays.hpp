@@ -72,16 +72,18 @@ inline bool has_row_shape(const rows_array &a) { return a.ndim() == 2 && a.shape
 // The rows of `a` (already known to be (n, 2)) as the engine reads them: a
 // pointer to row 0 and the byte step between rows.  Rows whose two parts are
 // 8 bytes apart are read in place through their own stride (any value, any
-// alignment); anything else is first packed into `keep`.
-inline const char *engine_rows(const rows_array &a, py::ssize_t n, rows_array &keep, std::ptrdiff_t &step) {
+// alignment); anything else is first packed into a copy that `keep` holds.
+inline const char *engine_rows(const rows_array &a, py::ssize_t n, py::object &keep, std::ptrdiff_t &step) {
     step = 16;
     if (n == 0) return nullptr;
     if (a.strides(1) == static_cast<py::ssize_t>(sizeof(double))) {
         if (n > 1) step = a.strides(0);
         return reinterpret_cast<const char *>(a.data());
     }
-    keep = packed_rows(a, n);
-    return reinterpret_cast<const char *>(keep.data());
+    rows_array copy = packed_rows(a, n);
+    const char *p = reinterpret_cast<const char *>(copy.data());
+    keep = std::move(copy);
+    return p;
 }
 
 }  // namespace detail
@@ -93,7 +95,7 @@ inline const char *engine_rows(const rows_array &a, py::ssize_t n, rows_array &k
 inline rows_array map_rows(const rows_array &a, quadd::engine::unary_op op) {
     if (!detail::has_row_shape(a)) throw std::runtime_error("Input must have shape (N, 2)");
     const py::ssize_t n = a.shape(0);
-    rows_array keep_a;
+    py::object keep_a;
     std::ptrdiff_t sa;
     const char *x = detail::engine_rows(a, n, keep_a, sa);
     rows_array result({n, static_cast<py::ssize_t>(2)});
@@ -115,7 +117,7 @@ inline rows_array zip_rows(const rows_array &a, const rows_array &b, quadd::engi
         throw std::runtime_error("Inputs must have shape (N, 2)");
     if (a.shape(0) != b.shape(0)) throw std::runtime_error("Input shapes must match");
     const py::ssize_t n = a.shape(0);
-    rows_array keep_a, keep_b;
+    py::object keep_a, keep_b;
     std::ptrdiff_t sa, sb;
     const char *x = detail::engine_rows(a, n, keep_a, sa);
     const char *y = detail::engine_rows(b, n, keep_b, sb);
