@@ -45,6 +45,10 @@ if [ "$WHAT" != accuracy ]; then
   "$BUILD/cpp/dubla_bench_text" --benchmark_repetitions=5 --benchmark_min_time=0.1 \
     --benchmark_out="$BUILD/text.json" --benchmark_out_format=json
   python3 "$ROOT/bench/report_text.py" "$BUILD/text.json" "$ROOT/docs/performance.md"
+  # The array engine per target and thread count, with NumPy and numpy-quaddtype
+  # (its own section of the page, kept between markers).
+  python3 "$ROOT/bench/bench_engine.py" "$BUILD/engine.json"
+  python3 "$ROOT/bench/bench_engine.py" --report "$BUILD/engine.json" "$ROOT/docs"
   echo "wrote docs/performance.md"
 fi
 if [ "$WHAT" != performance ]; then
