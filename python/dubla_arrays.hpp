@@ -69,6 +69,17 @@ inline rows_array packed_rows(const rows_array &a, py::ssize_t n) {
 
 inline bool has_row_shape(const rows_array &a) { return a.ndim() == 2 && a.shape(1) == 2; }
 
+// Runs f() (which must not throw) without the GIL.  Deliberately not the RAII
+// py::gil_scoped_release: a daemon thread that takes the GIL back while the
+// interpreter shuts down is ended by pthread_exit, and its unwinding must not
+// pass through a destructor (destructors are noexcept: std::terminate).
+template <class F>
+void without_gil(F f) {
+    PyThreadState *state = PyEval_SaveThread();
+    f();
+    PyEval_RestoreThread(state);
+}
+
 // The rows of `a` (already known to be (n, 2)) as the engine reads them: a
 // pointer to row 0 and the byte step between rows.  Rows whose two parts are
 // 8 bytes apart are read in place through their own stride (any value, any
@@ -100,10 +111,7 @@ inline rows_array map_rows(const rows_array &a, quadd::engine::unary_op op) {
     const char *x = detail::engine_rows(a, n, keep_a, sa);
     rows_array result({n, static_cast<py::ssize_t>(2)});
     char *r = reinterpret_cast<char *>(result.mutable_data());
-    {
-        py::gil_scoped_release unlocked;
-        quadd::engine::unary(op, static_cast<std::size_t>(n), x, sa, r, 16);
-    }
+    detail::without_gil([&] { quadd::engine::unary(op, static_cast<std::size_t>(n), x, sa, r, 16); });
     return result;
 }
 
@@ -123,10 +131,7 @@ inline rows_array zip_rows(const rows_array &a, const rows_array &b, quadd::engi
     const char *y = detail::engine_rows(b, n, keep_b, sb);
     rows_array result({n, static_cast<py::ssize_t>(2)});
     char *r = reinterpret_cast<char *>(result.mutable_data());
-    {
-        py::gil_scoped_release unlocked;
-        quadd::engine::binary(op, static_cast<std::size_t>(n), x, sa, y, sb, r, 16);
-    }
+    detail::without_gil([&] { quadd::engine::binary(op, static_cast<std::size_t>(n), x, sa, y, sb, r, 16); });
     return result;
 }
 

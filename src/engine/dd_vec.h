@@ -12,6 +12,9 @@
 //                                with Veltkamp splitting, the unguarded steps
 //   split_guard(a, b, p)         lanes where dubla_exact_mul_err would take its
 //                                scaling path (|a|, |b| or |p| above 6.7e299)
+//   prod_err(a, b, p)            exact_mul_err by a fused multiply-subtract where
+//                                the target has one, with the same bits outside
+//                                split_guard and prod_err_rare
 //   dd_add dd_sub dd_mul dd_div dd_sqrt
 //                                the general steps of dubla_add ... dubla_sqrt;
 //                                each ORs into `bad` the lanes where the scalar
@@ -99,6 +102,47 @@ DUBLA_VOP_ vd exact_mul_err(vd a, vd b, vd p) {
     return add(add(add(sub(mul(ahi, bhi), p), mul(ahi, blo)), mul(alo, bhi)), mul(alo, blo));
 }
 
+// prod_err(a, b, p): the bits of exact_mul_err(a, b, p) on every lane outside
+// split_guard(a, b, p) and outside tiny_nonzero_product(a, b, p).  Where the target
+// has a fused multiply-subtract (AVX-512F; AVX2 built with -mfma) it is one
+// fms(a, b, p) = fl(a*b - p); elsewhere it is exact_mul_err itself.
+// Why the two agree there: with |a|, |b|, |p| <= 6.7e299 the splitting does
+// not overflow, and |p| >= 2^-967 makes the exponents of a and b add up to at
+// least -969, so every partial product of the splitting steps is a multiple of
+// 2^-1073 with at most 53 bits: all of them, and then every sum of the
+// classical Dekker argument, are exact, and the splitting steps return
+// a*b - p exactly.  That value is a multiple of the same power of two below
+// half an ulp of p, so it has at most 53 bits and the fused operation returns
+// it exactly too.  An exact zero comes out +0 from both (a sum of two non-zero
+// terms or of opposite zeros; a zero factor makes a*b and p zeros of one sign,
+// and ahi*bhi - p then +0).  Lanes with a tiny non-zero product are left to
+// the scalar code (tiny_nonzero_product), zero factors are not.
+DUBLA_VOP_ vm tiny_nonzero_product(vd a, vd b, vd p) {
+    const vd z = zero();
+    return m_and(m_and(cmp_neq(a, z), cmp_neq(b, z)), cmp_lt(abs(p), set1(0x1p-967)));
+}
+#if defined(DUBLA_ENGINE_VOPS_AVX512_H)
+#define DUBLA_PROD_FMS_ _mm512_fmsub_pd
+#elif defined(DUBLA_ENGINE_VOPS_AVX2_H) && defined(__FMA__)
+#define DUBLA_PROD_FMS_ _mm256_fmsub_pd
+#endif
+#if defined(DUBLA_PROD_FMS_) && defined(DUBLA_ENGINE_VOPS_XN_H)
+#define DUBLA_PROD_ERR_FUSED_ 1
+DUBLA_VOP_ vd prod_err(vd a, vd b, vd p) {
+    vd r;
+    for (int i = 0; i < parts; ++i) r.v[i] = DUBLA_PROD_FMS_(a.v[i], b.v[i], p.v[i]);
+    return r;
+}
+#elif defined(DUBLA_PROD_FMS_)
+#define DUBLA_PROD_ERR_FUSED_ 1
+DUBLA_VOP_ vd prod_err(vd a, vd b, vd p) { return DUBLA_PROD_FMS_(a, b, p); }
+#else
+#define DUBLA_PROD_ERR_FUSED_ 0
+DUBLA_VOP_ vd prod_err(vd a, vd b, vd p) { return exact_mul_err(a, b, p); }
+#endif
+// The lanes prod_err cannot take (none without a fused operation).
+DUBLA_VOP_ vm prod_err_rare(vd a, vd b, vd p) { return DUBLA_PROD_ERR_FUSED_ ? tiny_nonzero_product(a, b, p) : m_none(); }
+
 // ---------------------------------------------------------------------------
 // Kernel operations
 // ---------------------------------------------------------------------------
@@ -122,8 +166,8 @@ DUBLA_VOP_ void dd_sub(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl, vm &bad) {
 DUBLA_VOP_ void dd_mul(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl, vm &bad) {
     const vd p = mul(ah, bh);
     // An infinite p is above the guard as well.
-    bad = m_or(bad, split_guard(ah, bh, p));
-    vd e = exact_mul_err(ah, bh, p);
+    bad = m_or(bad, m_or(split_guard(ah, bh, p), prod_err_rare(ah, bh, p)));
+    vd e = prod_err(ah, bh, p);
     e = add(e, add(mul(ah, bl), mul(al, bh)));
     fast_two_sum(p, e, rh, rl);
     bad = m_or(bad, not_finite(rh));
@@ -136,8 +180,8 @@ DUBLA_VOP_ void dd_div(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl, vm &bad) {
     const vd q1 = div(ah, bh);
     const vd p1 = mul(bh, q1);
     // An infinite q1 is above the guard as well.
-    bad = m_or(bad, split_guard(q1, bh, p1));
-    const vd p2 = add(exact_mul_err(q1, bh, p1), mul(q1, bl));
+    bad = m_or(bad, m_or(split_guard(q1, bh, p1), prod_err_rare(q1, bh, p1)));
+    const vd p2 = add(prod_err(q1, bh, p1), mul(q1, bl));
     vd s, e;
     two_diff(ah, p1, s, e);
     const vd t = add(sub(al, p2), e);
@@ -156,10 +200,11 @@ DUBLA_VOP_ void dd_sqrt(vd xh, vd xl, vd &rh, vd &rl, vm &bad) {
     const vd z = mul(xh, y);
     // The top of the range (z >= 2^512) and the two guarded products.
     bad = m_or(bad, m_or(cmp_ge(z, set1(DUBLA_TWO_P512_)), cmp_gt(xh, c_guard())));
-    const vd zlo = add(exact_mul_err(xh, y, z), mul(xl, y));
+    // xh*y = z is at least about 2^-537 and never tiny; z*z can be.
+    const vd zlo = add(prod_err(xh, y, z), mul(xl, y));
     const vd est = mul(z, z);
-    bad = m_or(bad, cmp_gt(est, c_guard()));
-    const vd estlo = add(exact_mul_err(z, z, est), mul(mul(set1(2.0), z), zlo));
+    bad = m_or(bad, m_or(cmp_gt(est, c_guard()), prod_err_rare(z, z, est)));
+    const vd estlo = add(prod_err(z, z, est), mul(mul(set1(2.0), z), zlo));
     const vd err = add(sub(sub(xh, est), estlo), xl);
     const vd dy = mul(mul(set1(0.5), err), y);
     const vd c = add(zlo, dy);

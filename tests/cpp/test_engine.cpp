@@ -104,7 +104,10 @@ std::vector<double> hostile_highs() {
                            -0x1.5fdbbe9bba775p+2, 0x1.7f7ed1cb8af34p+20,
                            // the edges of the math kernels' domains and the second sine
                            // reduction (x * 2/pi = 2^53), the pre-reduction (9e18)
-                           0x1p-400, 0x1p50, 0x1p990, 1.414847550405688e16, 9e18};
+                           0x1p-400, 0x1p50, 0x1p990, 1.414847550405688e16, 9e18,
+                           // products near 2^-967, where a fused product error gives way
+                           // to the scalar code (mul, div, the square in sqrt)
+                           0x1p-967, 0x1p-483, 0x1p-484, 0x1.6a09e667f3bcdp-484, 0x1p-500, 0x1p-467};
     std::vector<double> v;
     for (double b : base) {
         for (double d : {b, std::nextafter(b, 0.0), std::nextafter(b, inf)}) {
