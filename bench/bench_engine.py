@@ -173,7 +173,7 @@ def report(path, docs):
             npv = data["numpy"][name][n]
             qv = data["quaddtype"][name].get(n)
             lines.append(f"| {int(n):.0e} | " + " | ".join(cells) +
-                         f" | {fmt(npv)} | {fmt(qv)} | {scalar[n]['1'] / best:.1f}× faster | "
+                         f" | {fmt(npv)} | {fmt(qv)} | {scalar[name][n]['1'] / best:.1f}× faster | "
                          f"{best / npv:.1f}× | {(qv / best) if qv else float('nan'):.1f}× |")
         lines.append("")
     lines.append(END)

@@ -50,10 +50,13 @@ dubla op_mul(dubla a, dubla b) { return dubla_mul(a, b); }
 dubla op_div(dubla a, dubla b) { return dubla_div(a, b); }
 
 // ---------------------------------------------------------------------------
-// Chunk sizes: rows per pool task, fixed per op.  A call of n rows with
-// n <= chunk runs on the calling thread.  Chosen from measurements of the
-// engine benchmark (bench/bench_engine.cpp): the cheapest ops need tens of
-// thousands of rows before a second thread pays for its wake-up.
+// Chunk sizes: rows per pool task, fixed per op (never from the thread count,
+// so the split of the rows is the same for every count).  A call of n rows
+// with n <= chunk runs on the calling thread.  Each chunk is some 15-50 us of
+// work for one core on the vector targets (add about 0.9 ns per row with AVX2,
+// div 2.5, exp and sin about 15, measured with the bulk functions at 10^4
+// rows), well above the few microseconds it takes to wake a worker, and a
+// call gets at least two chunks only when that work is worth a second core.
 // ---------------------------------------------------------------------------
 size_t unary_chunk(unary_op op) {
     switch (op) {
