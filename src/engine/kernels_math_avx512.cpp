@@ -4,8 +4,10 @@
 // four blocks' chains of dependent operations.  Only fill_math_avx512 is visible
 // to the rest of the engine.
 // GCC 12 reports the deliberately undefined pass-through operand of the
-// 512-bit unpack intrinsics as "maybe uninitialized"; it is never read.
+// 512-bit unpack, gather, conversion and shift intrinsics as "(maybe)
+// uninitialized"; it is never read.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 
 #include "dubla.h"
 #include "dubla_math.h"
