@@ -123,6 +123,20 @@ DUBLA_VOP_ void dd_add_u(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl) {
     fast_two_sum(s, add(e, add(al, bl)), rh, rl);
 }
 
+// dd_add_u when |ah| <= |bh| or |bh| <= |ah| is known, the larger operand
+// passed first as (gh, gl) and the smaller as (sh, sl), in whichever order
+// the scalar call has them: Knuth's error e = (a - (s - v)) + (b - v) and
+// the fast two-sum's (sh - (s - gh)) are then both the exact rounding error of
+// s = gh + sh (as s itself, the same either way), equal in value; Knuth's is
+// never -0 (the term of the non-zero larger operand is +0 or not zero), and
+// adding +0 to the fast one turns its -0 into +0.  The low parts are summed
+// as gl + sl, which is their sum in either order.  Needs a non-zero gh.
+DUBLA_VOP_ void dd_add_ordered_u(vd gh, vd gl, vd sh, vd sl, vd &rh, vd &rl) {
+    const vd s = add(gh, sh);
+    const vd e = add(sub(sh, sub(s, gh)), zero());
+    fast_two_sum(s, add(e, add(gl, sl)), rh, rl);
+}
+
 DUBLA_VOP_ void dd_sub_u(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl) {
     vd s, e;
     two_diff(ah, bh, s, e);
