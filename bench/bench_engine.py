@@ -35,7 +35,7 @@ FUNCS = {
 }
 TARGETS = ("scalar", "sse2", "avx2", "avx512")
 SIZES = (10**3, 10**4, 10**6, 10**7)
-REPEATS = 5
+REPEATS = 7
 MIN_TIME = 0.02
 BEGIN, END = "<!-- engine:begin -->", "<!-- engine:end -->"
 
@@ -72,7 +72,7 @@ def inputs(name, n):
 
 
 def repeats_for(n):
-    return 3 if n >= 10**7 else REPEATS
+    return 4 if n >= 10**7 else REPEATS
 
 
 def worker(sizes):
@@ -154,7 +154,7 @@ def report(path, docs):
     lines = [BEGIN, "", "## Array engine: targets and threads", "",
              f"Nanoseconds per element of the (N, 2) array functions, from one run of "
              f"`python bench/bench_engine.py` (NumPy {data['numpy_version']}, numpy-quaddtype "
-             f"{data.get('quaddtype_version')} with its SLEEF backend). Each figure is the best of 3–5 repeats "
+             f"{data.get('quaddtype_version')} with its SLEEF backend). Each figure is the best of 4–7 repeats "
              f"of at least 20 ms; the machine ({all_t} CPUs) was shared with other jobs, so figures at the "
              f"larger N carry noise. `1T` is one thread, `{all_t}T` all threads; NumPy float64 works on the N "
              f"high parts (the floor: half the bytes and one binary64 operation), numpy-quaddtype on N "
