@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bit_test_support.hpp"
@@ -376,6 +378,30 @@ TEST_F(EngineState, PoolSplitsRowsIntoFixedChunks) {
         for (auto &s : seen) once += s.load() == 1;
         EXPECT_EQ(once, n) << threads << " threads";
     }
+}
+
+// With two threads the chunks really run on two threads at once: the first
+// chunk waits until another chunk has started on a different thread (with a
+// generous limit, so that a pool that never helps fails instead of hanging).
+TEST_F(EngineState, PoolRunsChunksOnTwoThreadsAtOnce) {
+    set_num_threads(2);
+    struct Ctx {
+        std::atomic<bool> first_running{false}, other_seen{false};
+        std::thread::id first;
+    } ctx;
+    parallel_chunks(4, 1, [](void *p, std::size_t begin, std::size_t) {
+        Ctx &c = *static_cast<Ctx *>(p);
+        if (begin == 0) {
+            c.first = std::this_thread::get_id();
+            c.first_running = true;
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!c.other_seen && std::chrono::steady_clock::now() < limit) std::this_thread::yield();
+        } else {
+            while (!c.first_running) std::this_thread::yield();
+            if (std::this_thread::get_id() != c.first) c.other_seen = true;
+        }
+    }, &ctx);
+    EXPECT_TRUE(ctx.other_seen.load());
 }
 
 TEST_F(EngineState, TargetsAndThreadCounts) {
