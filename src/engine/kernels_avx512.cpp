@@ -4,7 +4,9 @@
 // meet at link time; only fill_avx512 is visible to the rest of the engine.
 // GCC 12 reports the deliberately undefined pass-through operand of the
 // 512-bit unpack intrinsics as "maybe uninitialized"; it is never read.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "dubla.h"
 #include "dubla_math.h"
