@@ -13,6 +13,7 @@
 #include "dubla_arrays.hpp"
 #include "dubla_scalars.hpp"
 #include "dubla_text.hpp"
+#include "dubla_arrays_more.hpp"
 
 namespace py = pybind11;
 using quadd::float128;
@@ -155,4 +156,6 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     // ---- additions beyond the registrations above -------------------------
     // Exact text: __format__, correctly rounded decimal, hex and ratios.
     dubla_py::register_text_exact(m, m.attr("Float128"), m.attr("Complex128"));
+    // ---- further array functions (after every original registration) -----
+    dubla_py::register_more_arrays(m);
 }
