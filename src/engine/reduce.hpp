@@ -61,6 +61,11 @@ dubla sum_float64(std::size_t n, const char *x, std::ptrdiff_t sx);
 // as sum_float64, with x_i * y_i for x_i.
 dubla dot_float64(std::size_t n, const char *x, std::ptrdiff_t sx, const char *y, std::ptrdiff_t sy);
 
+// The instruction set of the block kernels in use: "avx2" (with FMA) or
+// "sse2"; DUBLA_SIMD=scalar or sse2 forces "sse2".  Every choice gives the
+// same bits.
+const char *reduce_target_name();
+
 }  // namespace engine
 }  // namespace quadd
 

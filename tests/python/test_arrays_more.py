@@ -385,3 +385,49 @@ def test_rows_from_strings_is_the_float128_parser():
     assert np.array_equal(bits(got), bits(dubla.rows_from_float128([Float128(t) for t in texts])))
     with pytest.raises(TypeError, match=r"element 1 is not a str, bytes or bytearray \(got float\)"):
         dubla.rows_from_strings(["1", 2.0])
+
+
+TARGET_SCRIPT = r"""
+import sys
+import numpy as np
+import dubla
+
+rng = np.random.default_rng(12)
+n = 1024
+blocks = [rng.normal(size=n) for _ in range(3)]
+blocks.append(rng.normal(size=n) * 2.0**-530)                  # products near 2^-1060: underflow
+blocks.append(rng.normal(size=n) * 2.0**-505)                  # products near 2^-1010
+blocks.append(rng.normal(size=n) * 2.0**-520)                  # products near 2^-1040
+blocks.append(np.where(rng.random(n) < 0.5, 0.0, rng.normal(size=n) * 1e-310))  # zeros, subnormals
+blocks.append(rng.normal(size=n) * 1e300)                      # past the splitting guard
+blocks.append(np.concatenate([rng.normal(size=n - 2), [np.inf, 1.0]]))
+blocks.append(np.concatenate([rng.normal(size=n - 2), [np.nan, 1.0]]))
+blocks.append(rng.normal(size=n) * 2.0**rng.integers(-600, 600, n))
+x = np.concatenate(blocks)
+y = np.concatenate([b[rng.permutation(n)] for b in blocks]) * rng.choice([-1.0, 1.0], x.size)
+rows = np.stack([x, y * 2.0**-60], axis=1)
+out = []
+for k in range(0, x.size, n):
+    s = slice(k, k + n)
+    out += [dubla.sum_float64(x[s]), dubla.dot_float64(x[s], y[s]),
+            dubla.sum_arrays(rows[s]), dubla.dot_arrays(rows[s], rows[s][::-1])]
+out += [dubla.sum_float64(x), dubla.dot_float64(x, y), dubla.sum_arrays(rows), dubla.dot_arrays(rows, rows)]
+sys.stdout.write(dubla.rows_from_float128(out).tobytes().hex())
+"""
+
+
+def test_reductions_give_the_same_bits_on_every_target():
+    # DUBLA_SIMD=sse2 forces the baseline kernels (Dekker products); the
+    # default takes AVX2 with FMA products where the CPU has them.  Blocks with
+    # underflowing, subnormal, huge and special products included.
+    import os
+    import subprocess
+    import sys
+    runs = {}
+    for target in ("sse2", None):
+        env = {k: v for k, v in os.environ.items() if k != "DUBLA_SIMD"}
+        if target:
+            env["DUBLA_SIMD"] = target
+        runs[target] = subprocess.run([sys.executable, "-c", TARGET_SCRIPT], env=env, check=True,
+                                      capture_output=True, text=True).stdout
+    assert runs["sse2"] and runs["sse2"] == runs[None]
