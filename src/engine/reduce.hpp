@@ -26,10 +26,10 @@ namespace engine {
 // Accumulation is dubla_add, so each step has the error of one double-double
 // addition; the blocked tree leaves each element under at most
 // 128 + 3 + ceil(log2(blocks)) additions, where sequential summation has up to
-// n - 1.  Measured against mpmath (200 bits): random normalised elements,
-// n = 1e5, error at most 2^-104.6 * sum|x_i| (sequential dubla_add: 2^-103.4);
-// ill-conditioned sums (condition 1e10 to 1e30) keep an absolute error below
-// 2^-104 * sum|x_i|.
+// n - 1, so its error bound is the smaller one.  Measured against mpmath
+// (tools/reduce_accuracy.py, n = 1e5, normal, uniform, wide-exponent and
+// ill-conditioned data up to condition 1e30): error at most 2^-110.3 sum|x_i|;
+// sequential dubla_add summation of the same data: up to 2^-100.4 sum|x_i|.
 // Special values: empty input gives (+0, +0); a NaN element, or infinities of
 // both signs, give a NaN high part; infinities of one sign give that infinity;
 // an overflowing partial sum gives +-inf.  Elements are used as they are (no
@@ -38,27 +38,32 @@ dubla sum_rows(std::size_t n, const char *a, std::ptrdiff_t sa);
 
 // dot_rows: sum of dubla_mul(a_i, b_i), accumulated as in sum_rows.  The error
 // is that of the products (a few units of 2^-104 each, relative) plus that of
-// sum_rows over the products.  Special values follow dubla_mul, then sum_rows.
+// sum_rows over the products; measured as above: at most 2^-109.2
+// sum|a_i b_i|.  Special values follow dubla_mul, then sum_rows.
 dubla dot_rows(std::size_t n, const char *a, std::ptrdiff_t sa, const char *b, std::ptrdiff_t sb);
 
 // sum_float64: the sum of n binary64 numbers as a double-double, by
 // compensated summation (Sum2: a two-sum per element, the errors added up
 // separately) in 8 lanes per block, each lane then made exact double-double
-// and folded with dubla_add.  Error bound: 2^-105 |S| + (m^2 2^-106 +
-// (4 + log2(blocks)) 2^-106) * sum|x_i| with m = 128 elements per lane; the
-// measured error is far smaller (see the doc of the Python function).
+// and folded with dubla_add.  A priori bound: 2^-105 |S| + (m^2 + 4 +
+// log2(blocks)) 2^-106 sum|x_i| with m = 128 elements per lane, so relative
+// error about 2^-104 plus the condition number sum|x_i| / |S| times a small
+// multiple of 2^-106.  Measured as for sum_rows: at most 2^-109.4 sum|x_i|
+// (exact on the normal and uniform data).
 // Special values: empty input gives (+0, +0).  If a block meets an infinity, a
 // NaN or an overflow, its partial is the plain binary64 sum of its elements in
 // lane order with a +0 low part (+-inf, or NaN for a NaN or infinities of both
 // signs); the partials are then folded as usual.
 dubla sum_float64(std::size_t n, const char *x, std::ptrdiff_t sx);
 
-// dot_float64: sum of x_i * y_i as a double-double, by Dot2: the exact error of
-// each product (Dekker's splitting), a two-sum per element, the errors added
-// up separately; blocks and lanes as in sum_float64.  A block whose factors are
-// too large for the splitting is redone with the guarded exact product error.
-// Products that underflow lose their error term.  Same bound and special values
-// as sum_float64, with x_i * y_i for x_i.
+// dot_float64: sum of x_i * y_i as a double-double, by Dot2: the exact error
+// of each product (Dekker's splitting, or an FMA where it gives the same
+// number), a two-sum per element, the errors added up separately; blocks and
+// lanes as in sum_float64.  A block whose factors are too large for the
+// splitting is redone with the guarded exact product error.  Products that
+// underflow lose their error term.  Same bound and special values as
+// sum_float64, with x_i * y_i for x_i; measured: at most 2^-105.8
+// sum|x_i y_i|.
 dubla dot_float64(std::size_t n, const char *x, std::ptrdiff_t sx, const char *y, std::ptrdiff_t sy);
 
 // The instruction set of the block kernels in use: "avx2" (with FMA) or

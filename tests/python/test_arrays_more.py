@@ -431,3 +431,21 @@ def test_reductions_give_the_same_bits_on_every_target():
         runs[target] = subprocess.run([sys.executable, "-c", TARGET_SCRIPT], env=env, check=True,
                                       capture_output=True, text=True).stdout
     assert runs["sse2"] and runs["sse2"] == runs[None]
+
+
+@pytest.mark.skipif(not hasattr(dubla, "set_num_threads"), reason="module without a worker pool")
+def test_reductions_give_the_same_bits_for_any_thread_count():
+    rng = np.random.default_rng(13)
+    x = rng.normal(size=300_000) * 2.0**rng.integers(-40, 40, 300_000)
+    rows = np.stack([x, x[::-1] * 2.0**-60], axis=1)
+    before = dubla.get_num_threads()
+    try:
+        seen = set()
+        for threads in (1, 2, 3, 8):
+            dubla.set_num_threads(threads)
+            got = [dubla.sum_float64(x), dubla.dot_float64(x, x[::-1]), dubla.sum_arrays(rows),
+                   dubla.dot_arrays(rows, rows[::-1])]
+            seen.add(dubla.rows_from_float128(got).tobytes())
+    finally:
+        dubla.set_num_threads(before)
+    assert len(seen) == 1
