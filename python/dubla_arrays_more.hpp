@@ -299,13 +299,17 @@ inline void register_more_arrays(py::module_ &m) {
        "list of the decimal texts of (N, 2) rows with `digits` significant digits\n"
        "(clamped to [1, 60]), as Float128.to_string gives for 32");
     m.def("rows_from_strings", [](py::sequence seq) {
+        // A lone text is a sequence of one-character texts; almost surely a slip.
+        if (py::isinstance<py::str>(seq) || py::isinstance<py::bytes>(seq) || py::isinstance<py::bytearray>(seq))
+            throw py::type_error("rows_from_strings: expected a sequence of texts, got a single " +
+                                 more::type_name(seq));
         const py::ssize_t n = static_cast<py::ssize_t>(py::len(seq));
         rows_array result = more::new_rows(n);
         double *r = result.mutable_data();
         for (py::ssize_t i = 0; i < n; ++i) {
             py::object item = seq[i];
             if (!py::isinstance<py::str>(item) && !py::isinstance<py::bytes>(item) &&
-                !py::isinstance(item, py::module_::import("builtins").attr("bytearray")))
+                !py::isinstance<py::bytearray>(item))
                 throw py::type_error("rows_from_strings: element " + std::to_string(i) +
                                      " is not a str, bytes or bytearray (got " + more::type_name(item) + ")");
             const std::string text = item.cast<std::string>();

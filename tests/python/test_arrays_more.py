@@ -385,6 +385,8 @@ def test_rows_from_strings_is_the_float128_parser():
     assert np.array_equal(bits(got), bits(dubla.rows_from_float128([Float128(t) for t in texts])))
     with pytest.raises(TypeError, match=r"element 1 is not a str, bytes or bytearray \(got float\)"):
         dubla.rows_from_strings(["1", 2.0])
+    with pytest.raises(TypeError, match=r"expected a sequence of texts, got a single str"):
+        dubla.rows_from_strings("0.5")
 
 
 TARGET_SCRIPT = r"""
