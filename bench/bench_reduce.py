@@ -8,7 +8,9 @@
   core, dubla itself on one thread inside each block) against one direct call
   on one thread (goal: at least 1.7x on 2 cores).
 
-Each figure is the best of several runs (the machine may be shared).
+Each figure is the best of several runs, with the process CPU time beside it
+(the machine may be shared).  numpy.dot uses the BLAS's own threads; run with
+OPENBLAS_NUM_THREADS=1 for its one-thread figure.
 Run: python bench/bench_reduce.py [out.json] [--rows N]   (needs dask[array])
 """
 import json
@@ -21,12 +23,21 @@ import numpy as np
 import dubla
 
 
-def best(fn, runs=7):
-    times = []
+CPU = {}
+
+
+def best(fn, runs=7, name=None):
+    """Best wall time of several runs; the process CPU time of the same runs'
+    best goes to CPU[name] (on a shared machine the wall time of a run can be
+    several times its CPU time)."""
+    times, cpu = [], []
     for _ in range(runs):
-        t0 = time.perf_counter()
+        t0, c0 = time.perf_counter(), time.process_time()
         fn()
         times.append(time.perf_counter() - t0)
+        cpu.append(time.process_time() - c0)
+    if name:
+        CPU[name] = min(cpu)
     return min(times)
 
 
@@ -50,7 +61,8 @@ def main(out_path=None, rows=10**7):
     for name, fn in [("sum_arrays", lambda: dubla.sum_arrays(a)), ("dot_arrays", lambda: dubla.dot_arrays(a, b)),
                      ("sum_float64", lambda: dubla.sum_float64(x)), ("dot_float64", lambda: dubla.dot_float64(x, y)),
                      ("numpy.sum", lambda: np.sum(x)), ("numpy.dot", lambda: np.dot(x, y))]:
-        res[name + " ns/element"] = best(fn, 15) / n * 1e9
+        res[name + " ns/element"] = best(fn, 15, name) / n * 1e9
+        res[name + " CPU ns/element"] = CPU[name] / n * 1e9
     threads(1)
     for name, fn in [("sum_arrays", lambda: dubla.sum_arrays(a)), ("dot_arrays", lambda: dubla.dot_arrays(a, b)),
                      ("dot_float64", lambda: dubla.dot_float64(x, y))]:
@@ -68,13 +80,14 @@ def main(out_path=None, rows=10**7):
         chunk = 1 << 18
         zd = da.from_array(z, chunks=(chunk, 2))
         threads(1)
-        direct = best(lambda: dubla.exp_arrays(z), 3)
+        direct = best(lambda: dubla.exp_arrays(z), 3, "direct")
         with dask.config.set(scheduler="threads", num_workers=cores):
             mapped = best(lambda: da.map_blocks(dubla.exp_arrays, zd, dtype=np.float64,
-                                                meta=np.empty((0, 2))).compute(), 3)
+                                                meta=np.empty((0, 2))).compute(), 3, "dask")
         threads(all_threads)
         res.update({"exp_arrays rows": rows, "exp_arrays one call, 1 thread s": direct,
-                    "exp_arrays Dask threads s": mapped, "Dask threaded speed-up": direct / mapped})
+                    "exp_arrays Dask threads s": mapped, "Dask threaded speed-up": direct / mapped,
+                    "exp_arrays one call CPU s": CPU["direct"], "exp_arrays Dask CPU s": CPU["dask"]})
 
     for k, v in res.items():
         print(f"{k:<40} {v:.3f}" if isinstance(v, float) else f"{k:<40} {v}")
