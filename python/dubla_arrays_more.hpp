@@ -17,7 +17,6 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "dubla_arrays.hpp"
 #include "dubla_io.h"
@@ -266,17 +265,15 @@ inline void register_more_arrays(py::module_ &m) {
     }, "float64 array of shape (N,) from (N, 2) rows: hi + lo rounded to nearest");
     m.def("rows_from_float128", [](py::sequence seq) {
         const py::ssize_t n = static_cast<py::ssize_t>(py::len(seq));
-        std::vector<dubla> values(static_cast<std::size_t>(n));
+        rows_array result = more::new_rows(n);
+        double *r = result.mutable_data();
         for (py::ssize_t i = 0; i < n; ++i) {
             py::object item = seq[i];
             if (!py::isinstance<float128>(item))
                 throw py::type_error("rows_from_float128: element " + std::to_string(i) +
                                      " is not a Float128 (got " + more::type_name(item) + ")");
-            values[static_cast<std::size_t>(i)] = item.cast<const float128 &>().data;
+            dubla_extract(item.cast<const float128 &>().data, &r[2 * i], &r[2 * i + 1]);
         }
-        rows_array result = more::new_rows(n);
-        double *r = result.mutable_data();
-        for (py::ssize_t i = 0; i < n; ++i) dubla_extract(values[static_cast<std::size_t>(i)], &r[2 * i], &r[2 * i + 1]);
         return result;
     }, "(N, 2) rows from a sequence of Float128, exactly (both parts as they are)");
     m.def("rows_to_float128", [](rows_array a) {

@@ -451,3 +451,26 @@ def test_reductions_give_the_same_bits_for_any_thread_count():
     finally:
         dubla.set_num_threads(before)
     assert len(seen) == 1
+
+
+def test_reductions_from_several_python_threads_at_once():
+    # The lock is released during the work; calls that overlap (the pool busy
+    # with another caller's job) give the bits of a call made alone.
+    import threading
+    rng = np.random.default_rng(14)
+    x = rng.normal(size=200_000)
+    rows = np.stack([x, x * 2.0**-60], axis=1)
+    want = dubla.rows_from_float128([dubla.sum_float64(x), dubla.dot_arrays(rows, rows)]).tobytes()
+    results = [None] * 6
+    barrier = threading.Barrier(len(results))
+
+    def work(k):
+        barrier.wait()
+        results[k] = dubla.rows_from_float128([dubla.sum_float64(x), dubla.dot_arrays(rows, rows)]).tobytes()
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(len(results))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert results == [want] * len(results)
