@@ -239,7 +239,7 @@ def sum_float64(x: ArrayLike, /) -> Float128:
     """sum of a one-dimensional float64 array as a Float128, by compensated
     summation: relative error about 2^-104 plus the condition number
     sum|x_i| / |sum x_i| times 2^-106 (measured against mpmath: error at most
-    2^-109 * sum|x_i|).
+    2^-111 * sum|x_i|).
 
     Deterministic: the same bits for any thread count and machine.  Empty input
     gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.
@@ -248,7 +248,7 @@ def dot_float64(x: ArrayLike, y: ArrayLike, /) -> Float128:
     """dot product of two one-dimensional float64 arrays as a Float128, with exact
     products and compensated summation: relative error about 2^-104 plus the
     condition number sum|x_i * y_i| / |sum x_i * y_i| times 2^-106 (measured
-    against mpmath: error at most 2^-105.8 * sum|x_i * y_i|).
+    against mpmath: error at most 2^-106 * sum|x_i * y_i|).
 
     Deterministic: the same bits for any thread count and machine.  Empty input
     gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.

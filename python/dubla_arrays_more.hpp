@@ -228,7 +228,7 @@ inline void register_more_arrays(py::module_ &m) {
     }, "sum of a one-dimensional float64 array as a Float128, by compensated\n"
        "summation: relative error about 2^-104 plus the condition number\n"
        "sum|x_i| / |sum x_i| times 2^-106 (measured against mpmath: error at most\n"
-       "2^-109 * sum|x_i|).\n\n"
+       "2^-111 * sum|x_i|).\n\n"
        "Deterministic: the same bits for any thread count and machine.  Empty input\n"
        "gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.");
     m.def("dot_float64", [](rows_array x, rows_array y) {
@@ -240,7 +240,7 @@ inline void register_more_arrays(py::module_ &m) {
     }, "dot product of two one-dimensional float64 arrays as a Float128, with exact\n"
        "products and compensated summation: relative error about 2^-104 plus the\n"
        "condition number sum|x_i * y_i| / |sum x_i * y_i| times 2^-106 (measured\n"
-       "against mpmath: error at most 2^-105.8 * sum|x_i * y_i|).\n\n"
+       "against mpmath: error at most 2^-106 * sum|x_i * y_i|).\n\n"
        "Deterministic: the same bits for any thread count and machine.  Empty input\n"
        "gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.");
 

@@ -43,27 +43,31 @@ dubla sum_rows(std::size_t n, const char *a, std::ptrdiff_t sa);
 dubla dot_rows(std::size_t n, const char *a, std::ptrdiff_t sa, const char *b, std::ptrdiff_t sb);
 
 // sum_float64: the sum of n binary64 numbers as a double-double, by
-// compensated summation (Sum2: a two-sum per element, the errors added up
-// separately) in 8 lanes per block, each lane then made exact double-double
-// and folded with dubla_add.  A priori bound: 2^-105 |S| + (m^2 + 4 +
-// log2(blocks)) 2^-106 sum|x_i| with m = 128 elements per lane, so relative
-// error about 2^-104 plus the condition number sum|x_i| / |S| times a small
-// multiple of 2^-106.  Measured as for sum_rows: at most 2^-109.4 sum|x_i|
-// (exact on the normal and uniform data).
+// compensated summation in 8 lanes per block: per element a two-sum of the
+// lane's running sum, whose error goes into a running correction by a second
+// two-sum, whose error is added up in a third term (Sum2 with its correction
+// compensated too, so the correction's own rounding does not grow with the
+// lane's length); each lane then becomes one double-double, and the lanes and
+// blocks fold with dubla_add.  Relative error about 2^-104 plus the
+// condition number sum|x_i| / |S| times 2^-106.  Measured against mpmath
+// (tools/reduce_accuracy.py, n = 1e5, normal, uniform, wide-exponent and
+// ill-conditioned data up to condition 1e30): error at most 2^-111.6 sum|x_i|,
+// exact on the normal and uniform data.
 // Special values: empty input gives (+0, +0).  If a block meets an infinity, a
 // NaN or an overflow, its partial is the plain binary64 sum of its elements in
 // lane order with a +0 low part (+-inf, or NaN for a NaN or infinities of both
 // signs); the partials are then folded as usual.
 dubla sum_float64(std::size_t n, const char *x, std::ptrdiff_t sx);
 
-// dot_float64: sum of x_i * y_i as a double-double, by Dot2: the exact error
-// of each product (Dekker's splitting, or an FMA where it gives the same
-// number), a two-sum per element, the errors added up separately; blocks and
-// lanes as in sum_float64.  A block whose factors are too large for the
-// splitting is redone with the guarded exact product error.  Products that
-// underflow lose their error term.  Same bound and special values as
-// sum_float64, with x_i * y_i for x_i; measured: at most 2^-105.8
-// sum|x_i y_i|.
+// dot_float64: sum of x_i * y_i as a double-double, by Dot2 compensated as in
+// sum_float64: the exact error of each product (Dekker's splitting, or an FMA
+// where it gives the same number) goes into the correction beside the
+// two-sum's error.  A block whose factors are too large for the splitting is
+// redone with the guarded exact product error.  Products that underflow lose
+// their error term.  Same special values as sum_float64, with x_i * y_i for
+// x_i.  Measured as for sum_float64: error at most 2^-106.1 sum|x_i y_i| (on
+// same-sign data, that is the rounding to double-double of the result) and at
+// most 2^-110.8 sum|x_i y_i| on the ill-conditioned data.
 dubla dot_float64(std::size_t n, const char *x, std::ptrdiff_t sx, const char *y, std::ptrdiff_t sy);
 
 // The instruction set of the block kernels in use: "avx2" (with FMA) or

@@ -248,11 +248,11 @@ REDUCTION_CASES = [(n, c) for n in (1, 7, 1023, 1025, 9000) for c in (0, 12, 30)
 def test_float64_reductions_against_mpmath(n, cond_exp):
     x = ill_conditioned(n + cond_exp, n, cond_exp) if n > 3 else np.random.default_rng(n).normal(size=n)
     y = np.random.default_rng(n).uniform(0.5, 2.0, n)
-    # Relative 2^-104 plus the condition number times a small multiple of 2^-106.
+    # Relative 2^-104 plus the condition number sum|x_i| / |sum| times 2^-106.
     want, scale = exact(x), float(np.abs(x).sum())
-    assert error_of(dubla.sum_float64(x), want) <= 2.0**-104 * abs(want) + 2.0**-100 * scale
+    assert error_of(dubla.sum_float64(x), want) <= 2.0**-104 * abs(want) + 2.0**-106 * scale
     want, scale = products_and_exact(x, y), float(np.abs(x) @ y)
-    assert error_of(dubla.dot_float64(x, y), want) <= 2.0**-104 * abs(want) + 2.0**-100 * scale
+    assert error_of(dubla.dot_float64(x, y), want) <= 2.0**-104 * abs(want) + 2.0**-106 * scale
 
 
 @pytest.mark.parametrize("n,cond_exp", REDUCTION_CASES)
@@ -265,11 +265,11 @@ def test_double_double_reductions_against_mpmath(n, cond_exp):
     other = dubla.rows_from_float64(rng.uniform(0.5, 2.0, n))
     want = exact(rows.ravel())
     scale = float(np.abs(rows).sum())
-    assert error_of(dubla.sum_arrays(rows), want) <= 2.0**-102 * scale
+    assert error_of(dubla.sum_arrays(rows), want) <= 2.0**-106 * scale
     with mpmath.workprec(2300):
         want_dot = mpmath.fsum((mpmath.mpf(float(a)) + mpmath.mpf(float(b))) * mpmath.mpf(float(c))
                                for (a, b), c in zip(rows, other[:, 0]))
-    assert error_of(dubla.dot_arrays(rows, other), want_dot) <= 2.0**-101 * float(np.abs(rows[:, 0]) @ other[:, 0])
+    assert error_of(dubla.dot_arrays(rows, other), want_dot) <= 2.0**-104 * float(np.abs(rows[:, 0]) @ other[:, 0])
 
 
 def test_sum_arrays_of_few_rows_is_their_double_double_sum():
