@@ -1,5 +1,5 @@
 """dubla: 128-bit double-double arithmetic module"""
-from typing import ClassVar, SupportsFloat, SupportsIndex, overload
+from typing import ClassVar, Sequence, SupportsFloat, SupportsIndex, overload
 
 import numpy as np
 from numpy.typing import ArrayLike, NDArray
@@ -175,3 +175,107 @@ def set_num_threads(n: int) -> None:
 def get_num_threads() -> int:
     """The number of threads of the array functions (set_num_threads, else
     DUBLA_NUM_THREADS, else the CPUs available to the process)."""
+# Further array functions.  Element-wise (N, 2) -> (N, 2), each row bit for bit
+# the scalar function of that row; comparisons and predicates give bool (N,);
+# the reductions a Float128 with the same bits for any thread count.
+def sqrt_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise sqrt of (N, 2) arrays"""
+def tan_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise tan of (N, 2) arrays"""
+def atan_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise atan of (N, 2) arrays"""
+def asin_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise asin of (N, 2) arrays"""
+def acos_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise acos of (N, 2) arrays"""
+def sinh_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise sinh of (N, 2) arrays"""
+def cosh_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise cosh of (N, 2) arrays"""
+def tanh_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise tanh of (N, 2) arrays"""
+def floor_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise floor of (N, 2) arrays"""
+def ceil_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise ceil of (N, 2) arrays"""
+def trunc_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise trunc of (N, 2) arrays"""
+def round_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise round (halfway cases away from zero) of (N, 2) arrays"""
+def abs_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise absolute value of (N, 2) arrays"""
+def neg_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise negation of (N, 2) arrays"""
+def pow_arrays(base: ArrayLike, exp: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise pow(base, exp) of (N, 2) arrays"""
+def fmod_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise fmod(a, b) of (N, 2) arrays"""
+def atan2_arrays(y: ArrayLike, x: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise atan2(y, x) of (N, 2) arrays"""
+def isnan_arrays(a: ArrayLike, /) -> NDArray[np.bool_]:
+    """element-wise isnan of (N, 2) arrays (the high part is NaN), as a bool array of shape (N,)"""
+def isinf_arrays(a: ArrayLike, /) -> NDArray[np.bool_]:
+    """element-wise isinf of (N, 2) arrays (the high part is infinite), as a bool array of shape (N,)"""
+def eq_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.bool_]:
+    """element-wise a == b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"""
+def ne_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.bool_]:
+    """element-wise a != b of (N, 2) arrays, as a bool array of shape (N,); True where either is NaN"""
+def lt_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.bool_]:
+    """element-wise a < b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"""
+def le_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.bool_]:
+    """element-wise a <= b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"""
+def gt_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.bool_]:
+    """element-wise a > b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"""
+def ge_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.bool_]:
+    """element-wise a >= b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"""
+def sum_arrays(a: ArrayLike, /) -> Float128:
+    """sum of the rows of an (N, 2) array as a Float128, in double-double arithmetic.
+
+    Deterministic: the same bits for any thread count and machine (fixed blocks
+    combined in a fixed tree).  Measured against mpmath (1e5 rows, condition
+    numbers up to 1e30): error at most 2^-110 * sum|a_i|, where adding the rows
+    one after the other reaches 2^-100 * sum|a_i|.  Empty input gives
+    Float128(0); a NaN row, or infinities of both signs, give NaN.
+    """
+def dot_arrays(a: ArrayLike, b: ArrayLike, /) -> Float128:
+    """dot product of two (N, 2) arrays as a Float128: the double-double products
+    a_i * b_i summed as in sum_arrays.
+
+    Deterministic: the same bits for any thread count and machine.  Measured
+    against mpmath: error at most 2^-109 * sum|a_i * b_i|.  Empty input gives
+    Float128(0).
+    """
+def sum_float64(x: ArrayLike, /) -> Float128:
+    """sum of a one-dimensional float64 array as a Float128, by compensated
+    summation: relative error about 2^-104 plus the condition number
+    sum|x_i| / |sum x_i| times 2^-106 (measured against mpmath: error at most
+    2^-111 * sum|x_i|).
+
+    Deterministic: the same bits for any thread count and machine.  Empty input
+    gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.
+    """
+def dot_float64(x: ArrayLike, y: ArrayLike, /) -> Float128:
+    """dot product of two one-dimensional float64 arrays as a Float128, with exact
+    products and compensated summation: relative error about 2^-104 plus the
+    condition number sum|x_i * y_i| / |sum x_i * y_i| times 2^-106 (measured
+    against mpmath: error at most 2^-106 * sum|x_i * y_i|).
+
+    Deterministic: the same bits for any thread count and machine.  Empty input
+    gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.
+    """
+def rows_from_float64(x: ArrayLike, /) -> NDArray[np.float64]:
+    """(N, 2) rows from a one-dimensional float64 array: high parts x, low parts 0"""
+def rows_to_float64(a: ArrayLike, /) -> NDArray[np.float64]:
+    """float64 array of shape (N,) from (N, 2) rows: hi + lo rounded to nearest"""
+def rows_from_float128(seq: Sequence[Float128], /) -> NDArray[np.float64]:
+    """(N, 2) rows from a sequence of Float128, exactly (both parts as they are)"""
+def rows_to_float128(a: ArrayLike, /) -> list[Float128]:
+    """list of Float128 from (N, 2) rows, exactly (both parts as they are)"""
+def rows_to_strings(a: ArrayLike, /, digits: int = 32) -> list[str]:
+    """list of the decimal texts of (N, 2) rows with `digits` significant digits
+    (clamped to [1, 60]), as Float128.to_string gives for 32
+    """
+def rows_from_strings(seq: Sequence[str | bytes | bytearray], /) -> NDArray[np.float64]:
+    """(N, 2) rows parsed from a sequence of decimal texts (str, bytes or bytearray,
+    read up to a NUL), as Float128(text) reads them
+    """

@@ -14,6 +14,7 @@
 #include "dubla_scalars.hpp"
 #include "dubla_text.hpp"
 #include "dubla_engine_py.hpp"
+#include "dubla_arrays_more.hpp"
 
 namespace py = pybind11;
 using quadd::float128;
@@ -156,6 +157,8 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     // ---- additions beyond the registrations above -------------------------
     // Exact text: __format__, correctly rounded decimal, hex and ratios.
     dubla_py::register_text_exact(m, m.attr("Float128"), m.attr("Complex128"));
-    // ---- additions after the specified registrations ------------------------
+    // Engine settings: simd_target, set_num_threads, get_num_threads.
     dubla_py::register_engine(m);
+    // Further array functions, reductions and row conversions.
+    dubla_py::register_more_arrays(m);
 }

@@ -1,0 +1,322 @@
+// dubla_arrays_more.hpp - the module's further array functions: every real
+// function row by row, comparisons and predicates, accurate sums and dot
+// products, and conversions between (N, 2) rows and float64 vectors, Float128
+// objects and decimal text.
+//
+// Conventions are those of dubla_arrays.hpp: arguments are converted to
+// float64 by NumPy (forcecast), shapes are checked before anything is
+// allocated, with the same messages, non-packed input is packed first, inputs
+// are never written and every call returns a new array.  The loops run in the
+// array engine with the interpreter lock released.
+#ifndef DUBLA_PYTHON_ARRAYS_MORE_HPP
+#define DUBLA_PYTHON_ARRAYS_MORE_HPP
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "dubla_arrays.hpp"
+#include "dubla_io.h"
+#include "compare.hpp"
+#include "engine.hpp"
+#include "reduce.hpp"
+#include "float128.hpp"
+
+namespace dubla_py {
+
+namespace more {
+
+namespace engine = quadd::engine;
+using bool_array = py::array_t<bool>;
+constexpr std::ptrdiff_t kRowBytes = 2 * sizeof(double);
+
+inline const char *bytes_of(const rows_array &a) { return reinterpret_cast<const char *>(a.data()); }
+
+// The row count of an (N, 2) argument, or RuntimeError "Input must have shape (N, 2)".
+inline py::ssize_t rows_of(const rows_array &a) {
+    if (!detail::has_row_shape(a)) throw std::runtime_error("Input must have shape (N, 2)");
+    return a.shape(0);
+}
+
+// The row count of two (N, 2) arguments: "Inputs must have shape (N, 2)" if
+// either is not (a checked first), then "Input shapes must match".
+inline py::ssize_t rows_of(const rows_array &a, const rows_array &b) {
+    if (!detail::has_row_shape(a) || !detail::has_row_shape(b))
+        throw std::runtime_error("Inputs must have shape (N, 2)");
+    if (a.shape(0) != b.shape(0)) throw std::runtime_error("Input shapes must match");
+    return a.shape(0);
+}
+
+// The length of a one-dimensional argument, or "Input must be one-dimensional".
+inline py::ssize_t length_of(const rows_array &x) {
+    if (x.ndim() != 1) throw std::runtime_error("Input must be one-dimensional");
+    return x.shape(0);
+}
+
+inline py::ssize_t length_of(const rows_array &x, const rows_array &y) {
+    if (x.ndim() != 1 || y.ndim() != 1) throw std::runtime_error("Input must be one-dimensional");
+    if (x.shape(0) != y.shape(0)) throw std::runtime_error("Input shapes must match");
+    return x.shape(0);
+}
+
+inline rows_array new_rows(py::ssize_t n) { return rows_array({n, static_cast<py::ssize_t>(2)}); }
+
+inline rows_array unary(const rows_array &a, engine::unary_op op) {
+    const py::ssize_t n = rows_of(a);
+    const rows_array pa = detail::packed_rows(a, n);
+    rows_array result = new_rows(n);
+    const char *x = bytes_of(pa);
+    char *r = reinterpret_cast<char *>(result.mutable_data());
+    {
+        py::gil_scoped_release nogil;
+        engine::unary(op, static_cast<std::size_t>(n), x, kRowBytes, r, kRowBytes);
+    }
+    return result;
+}
+
+inline rows_array binary(const rows_array &a, const rows_array &b, engine::binary_op op) {
+    const py::ssize_t n = rows_of(a, b);
+    const rows_array pa = detail::packed_rows(a, n);
+    const rows_array pb = detail::packed_rows(b, n);
+    rows_array result = new_rows(n);
+    const char *x = bytes_of(pa), *y = bytes_of(pb);
+    char *r = reinterpret_cast<char *>(result.mutable_data());
+    {
+        py::gil_scoped_release nogil;
+        engine::binary(op, static_cast<std::size_t>(n), x, kRowBytes, y, kRowBytes, r, kRowBytes);
+    }
+    return result;
+}
+
+inline bool_array compare(const rows_array &a, const rows_array &b, engine::compare_op op) {
+    const py::ssize_t n = rows_of(a, b);
+    const rows_array pa = detail::packed_rows(a, n);
+    const rows_array pb = detail::packed_rows(b, n);
+    bool_array result(n);
+    const char *x = bytes_of(pa), *y = bytes_of(pb);
+    auto *r = reinterpret_cast<unsigned char *>(result.mutable_data());
+    {
+        py::gil_scoped_release nogil;
+        engine::compare(op, static_cast<std::size_t>(n), x, kRowBytes, y, kRowBytes, r, 1);
+    }
+    return result;
+}
+
+inline bool_array predicate(const rows_array &a, engine::predicate_op op) {
+    const py::ssize_t n = rows_of(a);
+    const rows_array pa = detail::packed_rows(a, n);
+    bool_array result(n);
+    const char *x = bytes_of(pa);
+    auto *r = reinterpret_cast<unsigned char *>(result.mutable_data());
+    {
+        py::gil_scoped_release nogil;
+        engine::predicate(op, static_cast<std::size_t>(n), x, kRowBytes, r, 1);
+    }
+    return result;
+}
+
+inline double part(const rows_array &a, py::ssize_t i, py::ssize_t j) {
+    double v;
+    std::memcpy(&v, bytes_of(a) + i * a.strides(0) + j * a.strides(1), sizeof v);
+    return v;
+}
+
+inline std::string type_name(const py::handle &h) {
+    return py::str(py::type::handle_of(h).attr("__name__")).cast<std::string>();
+}
+
+}  // namespace more
+
+// Registers the functions below on `m`, after the module's original ones.
+inline void register_more_arrays(py::module_ &m) {
+    namespace engine = quadd::engine;
+    using U = engine::unary_op;
+    using B = engine::binary_op;
+    using C = engine::compare_op;
+    using quadd::float128;
+
+    // ---- element-wise, (N, 2) -> (N, 2) -----------------------------------
+    struct unary_entry {
+        const char *name;
+        U op;
+        const char *doc;
+    };
+    static const unary_entry unaries[] = {
+        {"sqrt_arrays", U::sqrt, "element-wise sqrt of (N, 2) arrays"},
+        {"tan_arrays", U::tan, "element-wise tan of (N, 2) arrays"},
+        {"atan_arrays", U::atan, "element-wise atan of (N, 2) arrays"},
+        {"asin_arrays", U::asin, "element-wise asin of (N, 2) arrays"},
+        {"acos_arrays", U::acos, "element-wise acos of (N, 2) arrays"},
+        {"sinh_arrays", U::sinh, "element-wise sinh of (N, 2) arrays"},
+        {"cosh_arrays", U::cosh, "element-wise cosh of (N, 2) arrays"},
+        {"tanh_arrays", U::tanh, "element-wise tanh of (N, 2) arrays"},
+        {"floor_arrays", U::floor, "element-wise floor of (N, 2) arrays"},
+        {"ceil_arrays", U::ceil, "element-wise ceil of (N, 2) arrays"},
+        {"trunc_arrays", U::trunc, "element-wise trunc of (N, 2) arrays"},
+        {"round_arrays", U::round, "element-wise round (halfway cases away from zero) of (N, 2) arrays"},
+        {"abs_arrays", U::abs, "element-wise absolute value of (N, 2) arrays"},
+        {"neg_arrays", U::neg, "element-wise negation of (N, 2) arrays"},
+    };
+    for (const unary_entry &e : unaries) {
+        const U op = e.op;
+        m.def(e.name, [op](rows_array a) { return more::unary(a, op); }, e.doc);
+    }
+    m.def("pow_arrays", [](rows_array base, rows_array exp) { return more::binary(base, exp, B::pow); },
+          "element-wise pow(base, exp) of (N, 2) arrays");
+    m.def("fmod_arrays", [](rows_array a, rows_array b) { return more::binary(a, b, B::fmod); },
+          "element-wise fmod(a, b) of (N, 2) arrays");
+    m.def("atan2_arrays", [](rows_array y, rows_array x) { return more::binary(y, x, B::atan2); },
+          "element-wise atan2(y, x) of (N, 2) arrays");
+
+    // ---- predicates and comparisons, -> bool (N,) -------------------------
+    m.def("isnan_arrays", [](rows_array a) { return more::predicate(a, engine::predicate_op::isnan); },
+          "element-wise isnan of (N, 2) arrays (the high part is NaN), as a bool array of shape (N,)");
+    m.def("isinf_arrays", [](rows_array a) { return more::predicate(a, engine::predicate_op::isinf); },
+          "element-wise isinf of (N, 2) arrays (the high part is infinite), as a bool array of shape (N,)");
+    struct compare_entry {
+        const char *name;
+        C op;
+        const char *doc;
+    };
+    static const compare_entry compares[] = {
+        {"eq_arrays", C::eq, "element-wise a == b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"},
+        {"ne_arrays", C::ne, "element-wise a != b of (N, 2) arrays, as a bool array of shape (N,); True where either is NaN"},
+        {"lt_arrays", C::lt, "element-wise a < b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"},
+        {"le_arrays", C::le, "element-wise a <= b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"},
+        {"gt_arrays", C::gt, "element-wise a > b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"},
+        {"ge_arrays", C::ge, "element-wise a >= b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"},
+    };
+    for (const compare_entry &e : compares) {
+        const C op = e.op;
+        m.def(e.name, [op](rows_array a, rows_array b) { return more::compare(a, b, op); }, e.doc);
+    }
+
+    // ---- reductions, -> Float128 ------------------------------------------
+    m.def("sum_arrays", [](rows_array a) {
+        const py::ssize_t n = more::rows_of(a);
+        const rows_array pa = detail::packed_rows(a, n);
+        const char *x = more::bytes_of(pa);
+        py::gil_scoped_release nogil;
+        return float128(engine::sum_rows(static_cast<std::size_t>(n), x, more::kRowBytes));
+    }, "sum of the rows of an (N, 2) array as a Float128, in double-double arithmetic.\n\n"
+       "Deterministic: the same bits for any thread count and machine (fixed blocks\n"
+       "combined in a fixed tree).  Measured against mpmath (1e5 rows, condition\n"
+       "numbers up to 1e30): error at most 2^-110 * sum|a_i|, where adding the rows\n"
+       "one after the other reaches 2^-100 * sum|a_i|.  Empty input gives\n"
+       "Float128(0); a NaN row, or infinities of both signs, give NaN.");
+    m.def("dot_arrays", [](rows_array a, rows_array b) {
+        const py::ssize_t n = more::rows_of(a, b);
+        const rows_array pa = detail::packed_rows(a, n);
+        const rows_array pb = detail::packed_rows(b, n);
+        const char *x = more::bytes_of(pa), *y = more::bytes_of(pb);
+        py::gil_scoped_release nogil;
+        return float128(engine::dot_rows(static_cast<std::size_t>(n), x, more::kRowBytes, y, more::kRowBytes));
+    }, "dot product of two (N, 2) arrays as a Float128: the double-double products\n"
+       "a_i * b_i summed as in sum_arrays.\n\n"
+       "Deterministic: the same bits for any thread count and machine.  Measured\n"
+       "against mpmath: error at most 2^-109 * sum|a_i * b_i|.  Empty input gives\n"
+       "Float128(0).");
+    m.def("sum_float64", [](rows_array x) {
+        const py::ssize_t n = more::length_of(x);
+        const char *p = more::bytes_of(x);
+        const std::ptrdiff_t s = x.strides(0);
+        py::gil_scoped_release nogil;
+        return float128(engine::sum_float64(static_cast<std::size_t>(n), p, s));
+    }, "sum of a one-dimensional float64 array as a Float128, by compensated\n"
+       "summation: relative error about 2^-104 plus the condition number\n"
+       "sum|x_i| / |sum x_i| times 2^-106 (measured against mpmath: error at most\n"
+       "2^-111 * sum|x_i|).\n\n"
+       "Deterministic: the same bits for any thread count and machine.  Empty input\n"
+       "gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.");
+    m.def("dot_float64", [](rows_array x, rows_array y) {
+        const py::ssize_t n = more::length_of(x, y);
+        const char *p = more::bytes_of(x), *q = more::bytes_of(y);
+        const std::ptrdiff_t sx = x.strides(0), sy = y.strides(0);
+        py::gil_scoped_release nogil;
+        return float128(engine::dot_float64(static_cast<std::size_t>(n), p, sx, q, sy));
+    }, "dot product of two one-dimensional float64 arrays as a Float128, with exact\n"
+       "products and compensated summation: relative error about 2^-104 plus the\n"
+       "condition number sum|x_i * y_i| / |sum x_i * y_i| times 2^-106 (measured\n"
+       "against mpmath: error at most 2^-106 * sum|x_i * y_i|).\n\n"
+       "Deterministic: the same bits for any thread count and machine.  Empty input\n"
+       "gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.");
+
+    // ---- conversions -------------------------------------------------------
+    m.def("rows_from_float64", [](rows_array x) {
+        const py::ssize_t n = more::length_of(x);
+        rows_array result = more::new_rows(n);
+        double *r = result.mutable_data();
+        const char *p = more::bytes_of(x);
+        for (py::ssize_t i = 0; i < n; ++i) {
+            std::memcpy(&r[2 * i], p + i * x.strides(0), sizeof(double));
+            r[2 * i + 1] = 0.0;
+        }
+        return result;
+    }, "(N, 2) rows from a one-dimensional float64 array: high parts x, low parts 0");
+    m.def("rows_to_float64", [](rows_array a) {
+        const py::ssize_t n = more::rows_of(a);
+        rows_array result(n);
+        double *r = result.mutable_data();
+        for (py::ssize_t i = 0; i < n; ++i) r[i] = more::part(a, i, 0) + more::part(a, i, 1);
+        return result;
+    }, "float64 array of shape (N,) from (N, 2) rows: hi + lo rounded to nearest");
+    m.def("rows_from_float128", [](py::sequence seq) {
+        const py::ssize_t n = static_cast<py::ssize_t>(py::len(seq));
+        rows_array result = more::new_rows(n);
+        double *r = result.mutable_data();
+        for (py::ssize_t i = 0; i < n; ++i) {
+            py::object item = seq[i];
+            if (!py::isinstance<float128>(item))
+                throw py::type_error("rows_from_float128: element " + std::to_string(i) +
+                                     " is not a Float128 (got " + more::type_name(item) + ")");
+            dubla_extract(item.cast<const float128 &>().data, &r[2 * i], &r[2 * i + 1]);
+        }
+        return result;
+    }, "(N, 2) rows from a sequence of Float128, exactly (both parts as they are)");
+    m.def("rows_to_float128", [](rows_array a) {
+        const py::ssize_t n = more::rows_of(a);
+        py::list out(n);
+        for (py::ssize_t i = 0; i < n; ++i)
+            out[i] = py::cast(float128(dubla_from_hi_lo(more::part(a, i, 0), more::part(a, i, 1))));
+        return out;
+    }, "list of Float128 from (N, 2) rows, exactly (both parts as they are)");
+    m.def("rows_to_strings", [](rows_array a, int digits) {
+        const py::ssize_t n = more::rows_of(a);
+        py::list out(n);
+        char buf[128];
+        for (py::ssize_t i = 0; i < n; ++i) {
+            dubla_to_string_prec(buf, sizeof buf, dubla_from_hi_lo(more::part(a, i, 0), more::part(a, i, 1)), digits);
+            out[i] = py::str(buf);
+        }
+        return out;
+    }, py::arg("a"), py::pos_only(), py::arg("digits") = 32,
+       "list of the decimal texts of (N, 2) rows with `digits` significant digits\n"
+       "(clamped to [1, 60]), as Float128.to_string gives for 32");
+    m.def("rows_from_strings", [](py::sequence seq) {
+        // A lone text is a sequence of one-character texts; almost surely a slip.
+        if (py::isinstance<py::str>(seq) || py::isinstance<py::bytes>(seq) || py::isinstance<py::bytearray>(seq))
+            throw py::type_error("rows_from_strings: expected a sequence of texts, got a single " +
+                                 more::type_name(seq));
+        const py::ssize_t n = static_cast<py::ssize_t>(py::len(seq));
+        rows_array result = more::new_rows(n);
+        double *r = result.mutable_data();
+        for (py::ssize_t i = 0; i < n; ++i) {
+            py::object item = seq[i];
+            if (!py::isinstance<py::str>(item) && !py::isinstance<py::bytes>(item) &&
+                !py::isinstance<py::bytearray>(item))
+                throw py::type_error("rows_from_strings: element " + std::to_string(i) +
+                                     " is not a str, bytes or bytearray (got " + more::type_name(item) + ")");
+            const std::string text = item.cast<std::string>();
+            dubla_extract(dubla_from_string(text.c_str()), &r[2 * i], &r[2 * i + 1]);
+        }
+        return result;
+    }, "(N, 2) rows parsed from a sequence of decimal texts (str, bytes or bytearray,\n"
+       "read up to a NUL), as Float128(text) reads them");
+}
+
+}  // namespace dubla_py
+
+#endif  // DUBLA_PYTHON_ARRAYS_MORE_HPP
