@@ -17,7 +17,9 @@
 #undef DUBLA_VNS
 #define DUBLA_VNS avx512_xn
 #define DUBLA_VXN_BASE avx512
-#define DUBLA_VXN 4
+#ifndef DUBLA_VXN
+#define DUBLA_VXN 4 /* four vectors side by side; sanitizer builds use 1 */
+#endif
 #include "vops_xn.h"
 #include "dd_vec.h"
 #include "vops_math.h"

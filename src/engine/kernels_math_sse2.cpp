@@ -11,7 +11,9 @@
 #undef DUBLA_VNS
 #define DUBLA_VNS sse2_xn
 #define DUBLA_VXN_BASE sse2
-#define DUBLA_VXN 4
+#ifndef DUBLA_VXN
+#define DUBLA_VXN 4 /* four vectors side by side; sanitizer builds use 1 */
+#endif
 #include "vops_xn.h"
 #include "dd_vec.h"
 #include "vops_math.h"
