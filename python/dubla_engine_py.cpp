@@ -12,8 +12,9 @@ void register_engine(py::module_ &m) {
           "simd_target() -> str\n\n"
           "The vector instruction set the array functions run on: 'scalar', 'sse2',\n"
           "'avx2' or 'avx512'.  Chosen once, at the first array call: the best the\n"
-          "processor supports, or the one named by the environment variable\n"
-          "DUBLA_SIMD (a target the processor lacks gives the best available).\n"
+          "processor supports up to AVX2, or the one named by the environment\n"
+          "variable DUBLA_SIMD (a target the processor lacks gives the best\n"
+          "available; AVX-512 is used only when named).\n"
           "Every target gives the same bits as the scalar functions.");
     m.def("set_num_threads", [](int n) {
               if (n < 1) throw py::value_error("number of threads must be at least 1");

@@ -225,7 +225,7 @@ DUBLA_VOP_ void dd_sqrt(vd xh, vd xl, vd &rh, vd &rl, vm &bad) {
 // last n % lanes rows go through a padded block of rows (1, 0) on the stack:
 // nothing outside the rows is read or written.
 
-__attribute__((noinline)) static void finish_unary(vd xh, vd xl, vd &rh, vd &rl, unsigned m, unary_kernel sref) {
+__attribute__((noinline, unused)) static inline void finish_unary(vd xh, vd xl, vd &rh, vd &rl, unsigned m, unary_kernel sref) {
     double x0[lanes], x1[lanes], r0[lanes], r1[lanes];
     store(x0, xh), store(x1, xl), store(r0, rh), store(r1, rl);
     for (int k = 0; k < lanes; ++k)
@@ -237,7 +237,7 @@ __attribute__((noinline)) static void finish_unary(vd xh, vd xl, vd &rh, vd &rl,
     rh = load(r0), rl = load(r1);
 }
 
-__attribute__((noinline)) static void finish_binary(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl, unsigned m,
+__attribute__((noinline, unused)) static inline void finish_binary(vd ah, vd al, vd bh, vd bl, vd &rh, vd &rl, unsigned m,
                                                     binary_kernel sref) {
     double a0[lanes], a1[lanes], b0[lanes], b1[lanes], r0[lanes], r1[lanes];
     store(a0, ah), store(a1, al), store(b0, bh), store(b1, bl), store(r0, rh), store(r1, rl);

@@ -1,7 +1,10 @@
 // dispatch.cpp - the target in use: the best the CPU supports, chosen once on
 // first use and cached, or the one DUBLA_SIMD names ("scalar", "sse2", "avx2",
 // "avx512"; a target the CPU lacks, or any other value, gives the best
-// available).  Each target's table starts as the scalar table, and the target
+// available).  The automatic choice stops at AVX2: the AVX-512 kernels compile
+// and share every line of their code with the others, but have not yet run on
+// an AVX-512 processor, so they are used only when DUBLA_SIMD=avx512 asks for
+// them (the tests force every target the processor has, AVX-512 included).  Each target's table starts as the scalar table, and the target
 // replaces the entries it has vector kernels for.
 #include <stdlib.h>
 #include <string.h>
@@ -58,8 +61,9 @@ int find_target(const char *name) {
     return -1;
 }
 
+// The best target chosen without being asked: AVX-512 only on request (see top).
 target best_target() {
-    for (int i = t_count - 1; i > 0; --i)
+    for (int i = t_avx2; i > 0; --i)
         if (cpu_has(static_cast<target>(i))) return static_cast<target>(i);
     return t_scalar;
 }

@@ -6,8 +6,10 @@
 // GCC 12 reports the deliberately undefined pass-through operand of the
 // 512-bit unpack, gather, conversion and shift intrinsics as "(maybe)
 // uninitialized"; it is never read.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC diagnostic ignored "-Wuninitialized"
+#endif
 
 #include "dubla.h"
 #include "dubla_math.h"

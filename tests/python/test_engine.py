@@ -55,9 +55,14 @@ def test_every_forced_target_gives_the_scalar_bits():
     assert best in TARGETS
     runs = {t: run_python(ROWS_SCRIPT, DUBLA_SIMD=t) for t in TARGETS + ["neon", ""]}
     for t, (target, _, digest) in runs.items():
-        # A target the processor lacks, or an unknown name, gives the best one.
-        expected = t if t in TARGETS and TARGETS.index(t) <= TARGETS.index(best) else best
-        assert target == expected
+        # A target the processor lacks, or an unknown name, gives the best one;
+        # AVX-512 is never the automatic choice, only a named one.
+        assert best != "avx512"
+        if t == "avx512":
+            assert target in ("avx512", best)
+        else:
+            expected = t if t in TARGETS and TARGETS.index(t) <= TARGETS.index(best) else best
+            assert target == expected
         assert digest == runs["scalar"][2], t
 
 
