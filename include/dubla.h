@@ -18,9 +18,22 @@
 #define DUBLA_H
 
 #include <emmintrin.h>
+#include <float.h>
 #include <math.h>
 #include <stdint.h>
 #include <string.h>
+
+/* Build guards: every header of the library includes this one, so a build
+   that would silently change low parts stops here.  Fast-math lets the
+   compiler regroup, contract and drop the very rounding errors the low parts
+   carry (a two-sum becomes zero); excess precision (x87 arithmetic, any
+   FLT_EVAL_METHOD other than 0) rounds twice and changes them too. */
+#if defined(__FAST_MATH__)
+#error "dubla: compiled with -ffast-math (or -Ofast): it breaks the double-double arithmetic; compile with -fno-fast-math -ffp-contract=off"
+#endif
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
+#error "dubla: FLT_EVAL_METHOD is not 0 (binary64 steps evaluated in extended precision, e.g. x87); compile for SSE2 arithmetic (-msse2 -mfpmath=sse on 32-bit x86)"
+#endif
 
 #ifdef __cplusplus
 extern "C" {
