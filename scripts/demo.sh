@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, installs the module and runs the demonstration.
+# Sets up a fresh machine, installs the module into the project's virtual
+# environment (.venv) and runs the demonstration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-python3 -m pip install --quiet --disable-pip-version-check ".[test]"
-python3 examples/tour.py
+ROOT=$(pwd)
+source "$ROOT/scripts/venv.sh"
+"$PY" -m pip install --quiet "$ROOT"
+"$PY" examples/tour.py

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh machine and runs every test: the C11 programs and the
 # GoogleTest suites through ctest, then the Python suite against the installed
-# module.  Exits non-zero if anything fails.
+# module.  Python packages go into the project's virtual environment .venv
+# only.  Exits non-zero if anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -19,9 +20,12 @@ if [ ${#apt_need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${apt_need[@]}"
 fi
 
-# Python: build tools for our own CMake build, then the module with its test extra.
-python3 -m pip install --quiet --disable-pip-version-check cmake ninja pybind11
-python3 -m pip install --quiet --disable-pip-version-check "${ROOT}[test]"
+# Python, in the project's virtual environment .venv (scripts/venv.sh): build
+# tools for our own CMake build, then the module with its test extra, at the
+# versions of scripts/constraints.txt.
+source "$ROOT/scripts/venv.sh"
+"$PY" -m pip install --quiet cmake ninja pybind11
+"$PY" -m pip install --quiet "${ROOT}[test]"
 
 # C and C++ tests.
 cmake -S "$ROOT" -B "$ROOT/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -56,4 +60,4 @@ ctest --test-dir "$ROOT/build/fuzz" --output-on-failure -j 2
 
 # Python tests, against the installed module (run outside the source tree).
 cd "$ROOT/tests/python"
-python3 -m pytest -c "$ROOT/pyproject.toml" --rootdir "$ROOT" "$ROOT/tests/python"
+"$PY" -m pytest -c "$ROOT/pyproject.toml" --rootdir "$ROOT" "$ROOT/tests/python"

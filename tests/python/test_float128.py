@@ -80,7 +80,7 @@ def test_comparisons_return_bool():
     assert all(type(r) is bool for r in results)
 
 
-@pytest.mark.parametrize("op, expected", zip(IN_PLACE, [Float128(3), Float128(-1), Float128(2), Float128(0.5)]))
+@pytest.mark.parametrize("op, expected", list(zip(IN_PLACE, [Float128(3), Float128(-1), Float128(2), Float128(0.5)])))
 def test_in_place_keeps_identity(op, expected):
     a = Float128(1)
     b = a
