@@ -78,7 +78,10 @@ def complex_numbers():
     row("(1+2i) * i", (1 + 2j) * 1j, w)
     # A Python number given to a function with a complex overload becomes a Complex128.
     row("sin(1 + 1i)", cmath.sin(1 + 1j), dubla.sin(Complex128(1, 1)))
-    row("sin(0.5)", cmath.sin(0.5), dubla.sin(0.5))
+    # A Python float has no real overload to go to (real functions take
+    # Float128 only), so dubla.sin(0.5) converts it and returns a Complex128.
+    row("sin(0.5): float -> Complex128", cmath.sin(0.5), dubla.sin(0.5))
+    row("sin(Float128(0.5))", math.sin(0.5), dubla.sin(Float128(0.5)))
     row("abs(3 + 4i)", abs(3 + 4j), dubla.abs(Complex128(3, 4)))
 
 
@@ -111,6 +114,7 @@ def arrays():
 
 
 def main():
+    print("Float128 values print as str(x): 32 significant digits, cut off after the 32nd (not rounded).")
     constants()
     arithmetic()
     text()
