@@ -1,15 +1,15 @@
-"""Accuracy report of dubla's real functions against mpmath at 250 bits.
+"""Accuracy report of dubla against mpmath at 250 bits: writes docs/accuracy.md.
 
 usage: python3 tools/accuracy.py --eval PATH/dubla_eval [--out docs] [--seed N]
 
-For every real function: its special values first, then a seeded random
-sample per domain, the domains in which the function promises about 32
-significant digits and the edges outside them.  The error of a result is
-|result - exact| / |exact| in units of 2^-104 (absolute, |result - exact| / 1,
-where the exact value is within a zero band of a zero of the function), and as
-correct decimal digits -log10 of that error.  The last section measures the
-decimal text of the Python module: the digits of str(x) that are correct, and
-whether Float128(str(x)) gives back x.  Writes OUT/accuracy.md and
+The random-argument section measures the rows of the accuracy table,
+tests/accuracy/accuracy_table.py, with its evaluator and seeds: the same
+rows, samples and bounds that the accuracy tests assert, so the page shows
+what the tests hold.  For every row: median and worst error in units of
+2^-104 and as correct decimal digits, the worst argument in hex, and the
+bound.  Before it, the special values of every real function; after it, the
+decimal text of the Python module: the digits of str(x) that are correct,
+and whether Float128(str(x)) gives back x.  Writes OUT/accuracy.md and
 OUT/accuracy.png.
 
 The lower-layer functions are evaluated by the dubla_eval program (built by
@@ -23,257 +23,22 @@ import math
 import os
 import random
 import statistics
-import struct
-import subprocess
 import sys
 
 import mpmath
 from mpmath import mpf
 
-PREC = 250
-UNIT = mpf(2) ** -104
-SAMPLES = 2000
-
-
-# ---------------------------------------------------------------------------
-# Bits, pairs and the evaluator.
-# ---------------------------------------------------------------------------
-def hexbits(x):
-    return "%016x" % struct.unpack("<Q", struct.pack("<d", x))[0]
-
-
-def frombits(h):
-    return struct.unpack("<d", struct.pack("<Q", int(h, 16)))[0]
-
-
-def pair(x, rel=0.0):
-    """A normalised pair with high part x and a low part of rel half-ulps."""
-    lo = x * rel * 2.0**-53
-    s = x + lo
-    return (s, lo - (s - x))
-
-
-def evaluate(program, fn, args):
-    """args: list of tuples of pairs; returns list of (hi, lo)."""
-    lines = [" ".join([fn] + [hexbits(v) for p in a for v in p]) for a in args]
-    out = subprocess.run([program], input="\n".join(lines) + "\n", capture_output=True, text=True, check=True)
-    res = []
-    for line in out.stdout.splitlines():
-        h, l = line.split()
-        res.append((frombits(h), frombits(l)))
-    if len(res) != len(args):
-        raise RuntimeError(f"{fn}: evaluator returned {len(res)} results for {len(args)} inputs")
-    return res
-
-
-def value(p):
-    return mpf(p[0]) + mpf(p[1])
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "accuracy"))
+from accuracy_table import DOMAINS, SEED, error_units, exact_of, measure  # noqa: E402
+from dd_eval import PREC, evaluate_rows, pair, to_mpf  # noqa: E402
 
 
 def fmt_pair(p):
     return f"({p[0].hex()}, {p[1].hex()})"
 
 
-# ---------------------------------------------------------------------------
-# Exact values (None for NaN, ±inf as mpmath infinities).
-# ---------------------------------------------------------------------------
-def _trunc(x):
-    return mpmath.floor(x) if x >= 0 else mpmath.ceil(x)
-
-
-def _round_away(x):
-    return mpmath.floor(x + mpf(0.5)) if x >= 0 else mpmath.ceil(x - mpf(0.5))
-
-
-def _fmod(a, b):
-    return a - b * _trunc(a / b)
-
-
-def _pow(b, e):
-    if b < 0:
-        return mpmath.power(b, int(e))  # only integer exponents are sampled for negative bases
-    return mpmath.power(b, e)
-
-
-EXACT = {
-    "add": lambda a, b: a + b, "sub": lambda a, b: a - b, "mul": lambda a, b: a * b, "div": lambda a, b: a / b,
-    "sqrt": mpmath.sqrt, "exp": mpmath.exp, "log": mpmath.log, "pow": _pow,
-    "sinh": mpmath.sinh, "cosh": mpmath.cosh, "tanh": mpmath.tanh,
-    "sin": mpmath.sin, "cos": mpmath.cos, "tan": mpmath.tan,
-    "atan": mpmath.atan, "atan2": mpmath.atan2, "asin": mpmath.asin, "acos": mpmath.acos,
-    "floor": mpmath.floor, "ceil": mpmath.ceil, "trunc": _trunc, "round": _round_away, "fmod": _fmod,
-}
-
-
-def vals_of(args):
-    return [value(p) for p in args]
-
-
-def exact_of(fn, args):
-    vals = vals_of(args)
-    try:
-        r = EXACT[fn](*vals)
-    except (ValueError, ZeroDivisionError):
-        return None
-    if isinstance(r, mpmath.mpc) or mpmath.isnan(r):
-        return None
-    return r
-
-
-def error_units(fn, args, got, zero_band):
-    """(error in units of 2^-104, correct digits); zero_band: absolute below it."""
-    ex = exact_of(fn, args)
-    g_nan, g_inf = math.isnan(got[0]), math.isinf(got[0])
-    if ex is None:
-        return (0.0, 99.0) if g_nan else (math.inf, 0.0)
-    if mpmath.isinf(ex) or g_nan or g_inf:
-        ok = g_inf and mpmath.isinf(ex) and (got[0] > 0) == (ex > 0)
-        return (0.0, 99.0) if ok else (math.inf, 0.0)
-    diff = abs(value(got) - ex)
-    if zero_band == "a":  # relative to the magnitude of the first argument
-        den = abs(vals_of(args)[0]) or mpf(1)
-    else:
-        den = abs(ex) if abs(ex) >= zero_band and ex != 0 else mpf(1)
-    err = diff / den
-    digits = 99.0 if err == 0 else float(-mpmath.log10(err))
-    return float(err / UNIT), min(digits, 99.0)
-
-
-# ---------------------------------------------------------------------------
-# Domains.  Each generator returns one tuple of argument pairs.
-# ---------------------------------------------------------------------------
-def uni(lo, hi):
-    return lambda r: (pair(r.uniform(lo, hi), r.uniform(-1, 1)),)
-
-
-def loguni(lo, hi, signed=False):
-    def g(r):
-        x = 10.0 ** r.uniform(math.log10(lo), math.log10(hi))
-        if signed and r.random() < 0.5:
-            x = -x
-        return (pair(x, r.uniform(-1, 1)),)
-    return g
-
-
-def near_one(sign=1.0, lo_exp=1, hi_exp=15):
-    return lambda r: (pair(1.0 + sign * 10.0 ** -r.uniform(lo_exp, hi_exp), r.uniform(-1, 1)),)
-
-
-def unit_edge():
-    def g(r):
-        s = r.choice((1.0, -1.0))
-        return (pair(s * (1.0 - 10.0 ** -r.uniform(1, 15)), r.uniform(-1, 1)),)
-    return g
-
-
-def any_dd(lo_exp=-30, hi_exp=30, positive=False):
-    def g(r):
-        x = r.uniform(1.0, 2.0) * 2.0 ** r.randint(lo_exp, hi_exp)
-        if not positive and r.random() < 0.5:
-            x = -x
-        return (pair(x, r.uniform(-1, 1)),)
-    return g
-
-
-def two(ga, gb):
-    return lambda r: ga(r) + gb(r)
-
-
-def pow_args(t_lo, t_hi):
-    """Base log-uniform in [1e-3, 1e3], exponent with exponent * ln base in [t_lo, t_hi]."""
-    def g(r):
-        b = 10.0 ** r.uniform(-3, 3)
-        t = r.uniform(t_lo, t_hi)
-        e = t / math.log(b) if abs(math.log(b)) > 1e-9 else r.uniform(-50, 50)
-        return (pair(b, r.uniform(-1, 1)), pair(e, r.uniform(-1, 1)))
-    return g
-
-
-def pow_negative_base(r):
-    return (pair(-(10.0 ** r.uniform(-1, 1)), r.uniform(-1, 1)), (float(r.randint(-60, 60)), 0.0))
-
-
-def fmod_args(r):
-    return (pair(r.uniform(-1e3, 1e3), r.uniform(-1, 1)), pair(r.uniform(0.1, 10.0), r.uniform(-1, 1)))
-
-
-def integers_frac(r):
-    x = r.choice((1.0, -1.0)) * 10.0 ** r.uniform(-2, 15)
-    return (pair(x, r.uniform(-1, 1)),)
-
-
-def integral_hi(r):
-    """Integral high parts with a low part of either sign: the renormalising path."""
-    x = float(r.choice((1, -1)) * r.randint(1, 2**52))
-    return ((x, r.choice((1.0, -1.0)) * 2.0 ** r.randint(-60, -2)),)
-
-
 PI = math.pi
-# (function, label, promised about 32 digits, zero band, generator)
-DOMAINS = [
-    ("add", "operands of one sign, exponents ±30", True, 0, two(any_dd(positive=True), any_dd(positive=True))),
-    ("add", "edge: random signs, exponents ±30 (cancellation)", False, 0, two(any_dd(), any_dd())),
-    ("sub", "operands of opposite signs, exponents ±30", True, 0,
-     two(any_dd(positive=True), lambda r: tuple((-p[0], -p[1]) for p in any_dd(positive=True)(r)))),
-    ("sub", "edge: random signs, exponents ±30 (cancellation)", False, 0, two(any_dd(), any_dd())),
-    ("mul", "random, exponents ±30", True, 0, two(any_dd(), any_dd())),
-    ("div", "random, exponents ±30", True, 0, two(any_dd(), any_dd())),
-    ("sqrt", "log-uniform [1e-290, 1e300]", True, 0, loguni(1e-290, 1e300)),
-    ("sqrt", "edge [1e-308, 1e-290]: low part of x subnormal", False, 0, loguni(1e-308, 1e-290)),
-    ("exp", "[-1, 1]", True, 0, uni(-1, 1)),
-    ("exp", "[-50, 50]", True, 0, uni(-50, 50)),
-    ("exp", "[-671, 709.78]", True, 0, uni(-671, 709.78)),
-    ("exp", "|x| log-uniform [1e-30, 1e-1]", True, 0, loguni(1e-30, 1e-1, signed=True)),
-    ("exp", "edge [-708, -671]: low part of the result subnormal", False, 0, uni(-708.3, -671)),
-    ("exp", "edge [-745, -708]: subnormal results", False, 0, uni(-745.13, -708.4)),
-    ("log", "log-uniform [1e-290, 8e307]", True, 0, loguni(1e-290, 8e307)),
-    ("log", "1 ± 10^-[1, 15]", True, 0, lambda r: near_one(r.choice((1.0, -1.0)))(r)),
-    ("log", "1 ± 10^-[1, 15], absolute error", True, 1.0, lambda r: near_one(r.choice((1.0, -1.0)))(r)),
-    ("log", "edge [1e-307, 1e-290]", False, 0, loguni(1e-307, 1e-290)),
-    ("log", "edge [9e307, 1.7e308]: above half the largest", False, 0, uni(9e307, 1.7e308)),
-    ("pow", "y ln x in [-1, 1]", True, 0, pow_args(-1.0, 1.0)),
-    ("pow", "y ln x in [-650, 700]", True, 0, pow_args(-650.0, 700.0)),
-    ("pow", "negative base, integer exponent in [-60, 60]", True, 0, pow_negative_base),
-    ("sinh", "[-1, 1] without the series band (cancellation just above 1e-4)", True, 0,
-     lambda r: (pair(r.choice((1, -1)) * r.uniform(1e-4, 1.0), r.uniform(-1, 1)),)),
-    ("sinh", "[-671, 671]", True, 0, uni(-671, 671)),
-    ("sinh", "edge [-709, -671]: e^x with a subnormal low part", False, 0, uni(-709.7, -671)),
-    ("sinh", "|x| < 1e-4: series", True, 0, loguni(1e-30, 0.99e-4, signed=True)),
-    ("cosh", "[-671, 671]", True, 0, uni(-671, 671)),
-    ("cosh", "edge [-709, -671]: e^x with a subnormal low part", False, 0, uni(-709.7, -671)),
-    ("cosh", "[-1, 1]", True, 0, uni(-1, 1)),
-    ("tanh", "[-1, 1] without the series band (cancellation just above 1e-4)", True, 0,
-     lambda r: (pair(r.choice((1, -1)) * r.uniform(1e-4, 1.0), r.uniform(-1, 1)),)),
-    ("tanh", "[-40, 40]", True, 0, uni(-40, 40)),
-    ("tanh", "|x| < 1e-4: series", False, 0, loguni(1e-30, 0.99e-4, signed=True)),
-    ("sin", "[-π/4, π/4]", True, 0, uni(-PI / 4, PI / 4)),
-    ("sin", "[-10, 10]", True, 2.0**-4, uni(-10, 10)),
-    ("sin", "edge [-1e6, 1e6]", False, 2.0**-4, uni(-1e6, 1e6)),
-    ("sin", "edge |x| in [1e15, 9e18]", False, 2.0**-4, loguni(1e15, 9e18, signed=True)),
-    ("cos", "[-π/4, π/4]", True, 0, uni(-PI / 4, PI / 4)),
-    ("cos", "[-10, 10]", True, 2.0**-4, uni(-10, 10)),
-    ("cos", "edge [-1e6, 1e6]", False, 2.0**-4, uni(-1e6, 1e6)),
-    ("tan", "[-π/4, π/4]", True, 0, uni(-PI / 4, PI / 4)),
-    ("tan", "[-10, 10]", True, 2.0**-4, uni(-10, 10)),
-    ("atan", "[-1, 1]", True, 0, uni(-1, 1)),
-    ("atan", "|x| log-uniform [1, 1e30]", True, 0, loguni(1.0, 1e30, signed=True)),
-    ("atan", "|x| log-uniform [1e-30, 1e-3]", True, 0, loguni(1e-30, 1e-3, signed=True)),
-    ("atan2", "y, x in [-10, 10]", True, 2.0**-4, two(uni(-10, 10), uni(-10, 10))),
-    ("asin", "[-1, 1]", True, 0, uni(-1, 1)),
-    ("asin", "edge ±(1 - 10^-[1, 15]): 1 - x² cancels", False, 0, unit_edge()),
-    ("acos", "[-1, 1]", True, 0, uni(-1, 1)),
-    ("acos", "edge ±(1 - 10^-[1, 15]): 1 - x² cancels", False, 0, unit_edge()),
-    ("floor", "±10^[-2, 15], random low part", True, 0, integers_frac),
-    ("floor", "integral high part, low part of either sign", True, 0, integral_hi),
-    ("ceil", "±10^[-2, 15], random low part", True, 0, integers_frac),
-    ("ceil", "integral high part, low part of either sign", True, 0, integral_hi),
-    ("trunc", "±10^[-2, 15], random low part", True, 0, integers_frac),
-    ("trunc", "integral high part, low part of either sign", True, 0, integral_hi),
-    ("round", "±10^[-2, 15], random low part", True, 0, integers_frac),
-    ("round", "integral high part, low part of either sign", True, 0, integral_hi),
-    ("fmod", "a in [-1e3, 1e3], b in [0.1, 10]", True, "a", fmod_args),
-    ("fmod", "a in [-1e3, 1e3], b in [0.1, 10], relative to the result", False, 0, fmod_args),
-]
+
 
 MIN_SUB = 5e-324
 MAX = 1.7976931348623157e308
@@ -314,40 +79,30 @@ SPECIAL_PAIRS = {
 # ---------------------------------------------------------------------------
 # Measuring.
 # ---------------------------------------------------------------------------
-def measure(program, seed):
+def measure_rows(seed):
     rows, scatter = [], {}
-    for k, (fn, label, promised, band, gen) in enumerate(DOMAINS):
-        r = random.Random(seed * 1000 + k)
-        n = SAMPLES // 2 if fn in ("pow", "atan2") else SAMPLES
-        args = [gen(r) for _ in range(n)]
-        got = evaluate(program, fn, args)
-        errs = [error_units(fn, a, g, band) for a, g in zip(args, got)]
-        units = [e[0] for e in errs]
-        worst = max(range(n), key=lambda i: units[i])
-        rows.append({
-            "fn": fn, "label": label, "promised": promised, "n": n, "band": band,
-            "median": statistics.median(units), "worst": units[worst],
-            "median_digits": statistics.median(e[1] for e in errs), "worst_digits": errs[worst][1],
-            "worst_arg": args[worst],
-        })
-        if (fn in ("exp", "log", "sin", "atan", "pow") and promised and "negative" not in label
-                and "absolute" not in label and "1e-30, 1e-3]" not in label):
-            xs = [a[0][0] if fn != "pow" else float(value(a[1]) * mpmath.log(abs(value(a[0])))) for a in args]
-            scatter.setdefault(fn, []).append((label, xs, units))
-        print(f"{fn:6s} {label:45s} median {rows[-1]['median']:.3g} worst {rows[-1]['worst']:.3g}",
-              file=sys.stderr)
+    for row in DOMAINS:
+        m = measure(row, seed)
+        m.update(fn=row.fn, label=row.label, promised=row.promised, n=row.n, band=row.band, bound=row.bound)
+        rows.append(m)
+        fn, label = row.fn, row.label
+        if (fn in ("exp", "log", "sin", "atan", "pow") and row.promised and "negative" not in label
+                and "absolute" not in label and "zero low part" not in label and "1e-30, 1e-3]" not in label):
+            xs = [a[0][0] if fn != "pow" else float(to_mpf(a[1]) * mpmath.log(abs(to_mpf(a[0])))) for a in m["args"]]
+            scatter.setdefault(fn, []).append((label, xs, m["units"]))
+        print(f"{fn:6s} {label:45s} median {m['median']:.3g} worst {m['worst']:.3g}", file=sys.stderr)
     return rows, scatter
 
 
-def measure_specials(program):
+def measure_specials():
     out = []
     for fn, xs in SPECIALS.items():
         args = [((x, 0.0),) for x in xs]
-        for a, g in zip(args, evaluate(program, fn, args)):
+        for a, g in zip(args, evaluate_rows(fn, args)):
             out.append((fn, a, g, exact_of(fn, a), error_units(fn, a, g, 0)[0]))
     for fn, cases in SPECIAL_PAIRS.items():
         args = [tuple(c) for c in cases]
-        for a, g in zip(args, evaluate(program, fn, args)):
+        for a, g in zip(args, evaluate_rows(fn, args)):
             out.append((fn, a, g, exact_of(fn, a), error_units(fn, a, g, 0)[0]))
     return out
 
@@ -463,13 +218,14 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--eval", default=os.environ.get("DUBLA_EVAL"), help="path of the dubla_eval program")
     ap.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "..", "docs"))
-    ap.add_argument("--seed", type=int, default=20261214)
+    ap.add_argument("--seed", type=int, default=SEED, help="the tests use the default")
     opts = ap.parse_args()
     if not opts.eval:
         sys.exit("give --eval PATH (the dubla_eval program) or set DUBLA_EVAL")
+    os.environ["DUBLA_EVAL"] = opts.eval
     mpmath.mp.prec = PREC
-    rows, scatter = measure(opts.eval, opts.seed)
-    specials = measure_specials(opts.eval)
+    rows, scatter = measure_rows(opts.seed)
+    specials = measure_specials()
     text = measure_text(opts.seed)
     os.makedirs(opts.out, exist_ok=True)
     plot(scatter, os.path.join(opts.out, "accuracy.png"))
@@ -482,10 +238,12 @@ def main():
              "domain gives a zero band, results with |exact| below it are measured as absolute error "
              "|result − exact| instead (near the zeros of sin, cos, tan, atan2 and fmod away from the "
              "origin; our reduction by a double-double π/2 keeps an absolute error there), and fmod is also "
-             "measured relative to |a|, the size at which its quotient is rounded. Digits = −log10 of the "
-             "same error. "
+             "measured relative to |a|, the size at which its quotient is rounded; complex results are "
+             "measured normwise, |w − W| / |W|. Digits = −log10 of the same error. "
              "Arguments are normalised double-double pairs with a random low part; the worst argument "
-             "is written as (high, low) in hexadecimal.")
+             "is written as (high, low) in hexadecimal. The rows, their sample counts and bounds are those of "
+             "`tests/accuracy/accuracy_table.py`, which the accuracy tests assert with the same seed; "
+             "rows without a bound show how accuracy degrades outside the promised domains.")
     h.append("")
     promised = [r for r in rows if r["promised"]]
     worst = max(promised, key=lambda r: r["worst"])
@@ -505,14 +263,15 @@ def main():
     h.append("## Random arguments per domain")
     h.append("")
     h.append("| function | domain | 32 digits promised | n | zero band | median (2^-104) | worst (2^-104) "
-             "| median digits | worst digits | worst argument |")
-    h.append("|---|---|---|---|---|---|---|---|---|---|")
+             "| bound (2^-104) | median digits | worst digits | worst argument |")
+    h.append("|---|---|---|---|---|---|---|---|---|---|---|")
     for r in rows:
         band = ("–" if not r["band"] else "rel. to \\|a\\|" if r["band"] == "a"
                 else "1" if r["band"] == 1 else f"2^{int(math.log2(r['band']))}")
         arg = ", ".join(fmt_pair(p) for p in r["worst_arg"])
+        bound = "–" if r["bound"] is None else fmt_units(r["bound"])
         h.append(f"| {r['fn']} | {r['label']} | {'yes' if r['promised'] else 'edge'} | {r['n']} | {band} | "
-                 f"{fmt_units(r['median'])} | {fmt_units(r['worst'])} | {fmt_digits(r['median_digits'])} | "
+                 f"{fmt_units(r['median'])} | {fmt_units(r['worst'])} | {bound} | {fmt_digits(r['median_digits'])} | "
                  f"{fmt_digits(r['worst_digits'])} | {arg} |")
     h.append("")
     h.append("## Special values")

@@ -1,8 +1,11 @@
-"""Runs the dubla_eval program on batches of exact inputs.
+"""The one evaluator of the accuracy measurements: runs the dubla_eval program
+on batches of exact inputs, and the helpers around it (bit patterns, pairs,
+seeded argument generators, the error unit).
 
-The path of the program comes from the DUBLA_EVAL environment variable (ctest
-sets it).  Values are (hi, lo) pairs of Python floats; results come back the
-same way, bit for bit.
+Used by the accuracy tests (tests/accuracy) and by tools/accuracy.py.  The
+path of the program comes from the DUBLA_EVAL environment variable (ctest sets
+it; tools/accuracy.py sets it from --eval).  Values are (hi, lo) pairs of
+Python floats; results come back the same way, bit for bit.
 """
 import os
 import random
@@ -11,69 +14,72 @@ import subprocess
 
 import mpmath
 
+PREC = 250  # bits of the mpmath reference
+UNIT = mpmath.mpf(2) ** -104  # one unit of the errors reported (about 4.9e-32)
+N = 1500  # random arguments per domain in the tests outside the table
 
-def _hex(x):
+
+def hexbits(x):
+    """The 16 hexadecimal digits of the binary64 bit pattern of x."""
     return "%016x" % struct.unpack("<Q", struct.pack("<d", x))[0]
 
 
-def _float(h):
+def frombits(h):
     return struct.unpack("<d", struct.pack("<Q", int(h, 16)))[0]
 
 
-def evaluate(function, *columns):
-    """evaluate("exp", [(hi, lo), ...]) or evaluate("pow", bases, exponents)."""
-    program = os.environ.get("DUBLA_EVAL")
-    if not program:
-        raise RuntimeError("DUBLA_EVAL must name the dubla_eval program")
-    lines = []
-    for args in zip(*columns):
-        parts = [function] + [_hex(v) for pair in args for v in pair]
-        lines.append(" ".join(parts))
-    out = subprocess.run([program], input="\n".join(lines) + "\n", capture_output=True, text=True, check=True)
-    results = []
-    for line in out.stdout.splitlines():
-        hi, lo = line.split()
-        results.append((_float(hi), _float(lo)))
-    assert len(results) == len(lines)
-    return results
+def hexpair(p):
+    return "(%s, %s)" % (p[0].hex(), p[1].hex())
 
 
-def to_mpf(pair):
-    """The exact value hi + lo of a pair as an mpmath number (set mp.prec first)."""
-    return mpmath.mpf(pair[0]) + mpmath.mpf(pair[1])
+def evaluate_rows(function, rows):
+    """Runs function on rows of argument pairs, e.g. ("pow", [((bhi, blo), (ehi, elo)), ...]).
 
-
-def rel_error_units(pair, exact):
-    """|value - exact| / |exact| in units of 2^-104."""
-    got = to_mpf(pair)
-    return float(abs(got - exact) / abs(exact) * mpmath.mpf(2) ** 104)
-
-
-def evaluate_parts(function, rows):
-    """Runs function on rows of flat binary64 tuples, e.g. ("csin", [(re_hi, re_lo, im_hi, im_lo), ...]).
-
-    Returns, per row, the tuple of all binary64 parts the program writes
-    (four for a complex result, two for a real one).
+    Returns, per row, the tuple of all binary64 parts the program writes: two
+    for a real result, four (real hi, lo, imaginary hi, lo) for a complex one.
+    Complex arguments are given as two pairs, real then imaginary.
     """
     program = os.environ.get("DUBLA_EVAL")
     if not program:
         raise RuntimeError("DUBLA_EVAL must name the dubla_eval program")
-    lines = [" ".join([function] + [_hex(v) for v in row]) for row in rows]
+    lines = [" ".join([function] + [hexbits(v) for p in row for v in p]) for row in rows]
     out = subprocess.run([program], input="\n".join(lines) + "\n", capture_output=True, text=True, check=True)
-    results = [tuple(_float(h) for h in line.split()) for line in out.stdout.splitlines()]
-    assert len(results) == len(lines)
+    results = [tuple(frombits(h) for h in line.split()) for line in out.stdout.splitlines()]
+    if len(results) != len(lines) or any(len(r) not in (2, 4) for r in results):
+        raise RuntimeError("%s: dubla_eval gave %d results for %d inputs" % (function, len(results), len(lines)))
     return results
 
 
-UNIT = mpmath.mpf(2) ** -104  # one unit of the errors the tests report
-N = 1500  # random arguments per domain
+def evaluate(function, *columns):
+    """evaluate("exp", [(hi, lo), ...]) or evaluate("pow", bases, exponents)."""
+    return evaluate_rows(function, list(zip(*columns)))
+
+
+def to_mpf(pair):
+    """The exact value hi + lo of a pair as an mpmath number."""
+    return mpmath.mpf(pair[0]) + mpmath.mpf(pair[1])
+
+
+def to_mpc(parts):
+    """The exact value of four parts (real hi, lo, imaginary hi, lo)."""
+    return mpmath.mpc(to_mpf(parts[0:2]), to_mpf(parts[2:4]))
+
+
+def rel_error_units(pair, exact):
+    """|value - exact| / |exact| in units of 2^-104."""
+    return float(abs(to_mpf(pair) - exact) / abs(exact) / UNIT)
+
+
+def pair(x, rel=0.0):
+    """A normalised pair with high part x and a low part of rel half-ulps of x."""
+    lo = x * rel * 2.0**-53
+    s = x + lo
+    return (s, lo - (s - x))
 
 
 def normalised(rng, hi):
     """hi with a random low part, renormalised so that |lo| <= ulp(hi)/2."""
-    lo = hi * rng.uniform(-1.0, 1.0) * 2.0**-53
-    s = hi + lo
-    return (s, lo - (s - hi))
+    return pair(hi, rng.uniform(-1.0, 1.0))
 
 
 def uniform_args(seed, a, b, n=N):

@@ -1,42 +1,19 @@
-"""exp, log, pow, sinh, cosh and tanh against mpmath at 200 bits.
-
-Errors are relative, in units of 2^-104 (one unit is 4.9e-32, so "about 32
-significant digits" means a few units).  Each test prints its worst case with
-the argument in hex; the comment beside each bound gives the worst measured
-with these seeds.
-
-Where the bounds come from:
-- exp: the reduced argument r = x - k*(ln 2)/16 is formed in double-double;
-  the product k*(ln 2)/16 and the sum of the low parts in the subtraction
-  each round at about 2^-106 |x|, and the stored (ln 2)/16 is 2^-114.4 from
-  the true value (11.9 units at k = 16384).  That absolute error of r is a
-  relative error of e^x of up to about |x|/2 units, so the digits go from
-  about 32 near 0 to about 29 near |x| = 700; polynomial, table product and
-  rounding add about one unit.  Bound: (1 + |x|) units.  Below e^x = 2^-969
-  (x < -671.7) the low part is subnormal and the error is bounded relative
-  to 2^-969 instead.
-- log: one Halley step from the binary64 logarithm; the error of e^y is
-  relative, i.e. an absolute error of y, which is small relative to log x
-  except near x = 1.  There the error is absolute (below one unit): a
-  binary64 x near 1 still gets about 30 digits, but a double-double x whose
-  low part matters gets only about 2^-104 / |log x| relative accuracy
-  (about 22 digits at x - 1 = 1e-9).
-- pow: e^(y log x): the absolute error of t = y log x (the relative error of
-  log x times |y|, or its absolute error near x = 1 times |y|) becomes a
-  relative error of the result, and exp adds (1 + |t|)/2: bound
-  c * (1 + |y| + |t|).
-- sinh, cosh: e^x and 1/e^x, so the accuracy of exp on [-670, 700];
-  below -670 1/e^x inherits the subnormal low part of e^x.  tanh: a quotient
-  of two such sums, a few units.  Toward the series threshold e^x - e^-x
-  cancels about log2(1/|x|) bits, so sinh and tanh are measured there
-  relative to the result times |x|.
+"""exp, log, pow, sinh, cosh and tanh beyond the accuracy table
+(test_accuracy_table.py): the growth of the error with |x| (exp, sinh, cosh
+lose accuracy in proportion to the argument), the bottom of the range, the
+cancellation just above the series threshold, the series branch, pow's error
+law, named values and identities.  Errors are relative, in units of 2^-104;
+each test prints its worst case with the argument in hex, and the comment
+beside each bound gives the worst measured with these seeds.  The error
+analysis behind the bounds is in the doc blocks of include/dubla_math.h.
 """
 import random
 
 import mpmath
 import pytest
 
-from dd_eval import N, UNIT, evaluate, log_uniform_args, normalised, to_mpf, uniform_args
+from dd_eval import N, UNIT, evaluate, hexpair, log_uniform_args, normalised, to_mpf, uniform_args
+
 
 def rel_units(pair, exact):
     return float(abs(to_mpf(pair) - exact) / abs(exact) / UNIT)
@@ -45,10 +22,6 @@ def rel_units(pair, exact):
 def with_abs(x):
     """Scale 1 + |x| for a pair or a float."""
     return 1.0 + abs(x[0] if isinstance(x, tuple) else x)
-
-
-def hexpair(p):
-    return "(%s, %s)" % (p[0].hex(), p[1].hex())
 
 
 def worst(name, args, errors):
@@ -62,27 +35,20 @@ def away_from_zero(args, limit=0.5):
     return [x for x in args if abs(x[0]) >= limit]
 
 
-# (name, arguments, exact function, scale of the bound, bound)
-UNARY_CASES = [
-    ("exp", uniform_args(101, -670.0, 700.0), mpmath.exp, with_abs, 1),  # 0.44 (1 + |x|), ~250 near 600
-    ("exp", uniform_args(102, -2.0, 2.0), mpmath.exp, None, 2),  # 0.90
-    ("log", log_uniform_args(103, -290, 300), mpmath.log, None, 2),  # 0.73
-    ("log", [(1.0 + s * 10.0 ** random.Random(1040 + i).uniform(-15, -1), 0.0)
-             for i, s in enumerate([1.0, -1.0] * (N // 2))], mpmath.log, None, 32),  # 23.9, binary64 x near 1
-    ("sinh", away_from_zero(uniform_args(105, -670.0, 700.0)), mpmath.sinh, with_abs, 1),  # 0.50 (1 + |x|)
-    ("cosh", uniform_args(107, -670.0, 700.0), mpmath.cosh, with_abs, 1),  # 0.50 (1 + |x|)
-    ("cosh", uniform_args(108, -2.0, 2.0), mpmath.cosh, None, 2),  # 1.02
-    ("tanh", away_from_zero(uniform_args(109, -20.0, 20.0)), mpmath.tanh, None, 4),  # 1.06
+# Relative error divided by 1 + |x|: (name, arguments, exact function).
+GROWING_CASES = [
+    ("exp", uniform_args(101, -670.0, 700.0), mpmath.exp),  # 0.44 (1 + |x|), ~250 near 600
+    ("sinh", away_from_zero(uniform_args(105, -670.0, 700.0)), mpmath.sinh),  # 0.50 (1 + |x|)
+    ("cosh", uniform_args(107, -670.0, 700.0), mpmath.cosh),  # 0.50 (1 + |x|)
 ]
 
 
-@pytest.mark.parametrize("name, args, exact, scale, bound", UNARY_CASES,
-                         ids=["%s-%d" % (c[0], i) for i, c in enumerate(UNARY_CASES)])
-def test_unary_accuracy(name, args, exact, scale, bound):
+@pytest.mark.parametrize("name, args, exact", GROWING_CASES, ids=[c[0] for c in GROWING_CASES])
+def test_error_grows_with_the_argument(name, args, exact):
     got = evaluate(name, args)
-    errors = [rel_units(r, exact(to_mpf(x))) / (scale(x) if scale else 1) for x, r in zip(args, got)]
-    e, where = worst(name + (" / (1 + |x|)" if scale else ""), args, errors)
-    assert e <= bound, "%s: %.3g units at %s" % (name, e, where)
+    errors = [rel_units(r, exact(to_mpf(x))) / with_abs(x) for x, r in zip(args, got)]
+    e, where = worst(name + " / (1 + |x|)", args, errors)
+    assert e <= 1, "%s: %.3g units at %s" % (name, e, where)
 
 
 def test_exp_below_the_double_double_range():
@@ -95,16 +61,6 @@ def test_exp_below_the_double_double_range():
               for x, r in zip(args, got)]
     e, where = worst("exp bottom / (1 + |x|)", args, errors)
     assert e <= 1, where  # 0.26
-
-
-def test_log_near_one_is_absolutely_accurate():
-    # Double-double x = 1 + d, 1e-15 <= |d| <= 0.1: the error is absolute.
-    rng = random.Random(104)
-    args = [normalised(rng, 1.0 + rng.choice((-1.0, 1.0)) * 10.0 ** rng.uniform(-15, -1)) for _ in range(N)]
-    got = evaluate("log", args)
-    errors = [float(abs(to_mpf(r) - mpmath.log(to_mpf(x))) / UNIT) for x, r in zip(args, got)]
-    e, where = worst("log near 1 (absolute)", args, errors)
-    assert e <= 2, where  # 0.73
 
 
 @pytest.mark.parametrize("name, exact", [("sinh", mpmath.sinh), ("tanh", mpmath.tanh)])

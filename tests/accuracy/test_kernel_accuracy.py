@@ -1,21 +1,19 @@
-"""Kernel accuracy against mpmath at 200 bits on random normal operands.
+"""Kernel accuracy beyond the accuracy table (test_accuracy_table.py).
 
-Errors in units of 2^-104, relative to the exact result, except for addition
-and subtraction of operands of opposite effective sign: those add the low
+Addition and subtraction of operands of opposite effective sign add the low
 parts with one rounding before the final fast two-sum, so under cancellation
-the error is bounded relative to |a| + |b| (about 2^-106 (|a| + |b|)), not to
-the result.  Near the bottom of the range (below about 2^-968) low parts are
-subnormal and carry fewer bits, so operands and results stay above it.  Each test prints its worst case with the operands in hex; the
-comment beside each bound gives the worst measured with these seeds.
+the error is bounded relative to |a| + |b|, not to the result; products,
+quotients and roots at the top of the range; 1/3.  Errors in units of 2^-104;
+each test prints its worst case with the operands in hex, and the comment
+beside each bound gives the worst measured with these seeds.
 """
 import random
 
 import mpmath
 import pytest
 
-from dd_eval import evaluate, rel_error_units, to_mpf
+from dd_eval import UNIT, evaluate, hexpair, rel_error_units, to_mpf
 
-UNIT = mpmath.mpf(2) ** -104
 N = 3000
 
 
@@ -32,10 +30,6 @@ def operands(seed, n=N, **kw):
     return [random_dd(rng, **kw) for _ in range(n)], [random_dd(rng, **kw) for _ in range(n)]
 
 
-def hexpair(p):
-    return "(%s, %s)" % (p[0].hex(), p[1].hex())
-
-
 def worst(label, cases):
     """cases: (error, description) pairs; prints and returns the largest."""
     e, where = max(cases, key=lambda c: c[0])
@@ -49,24 +43,6 @@ EXACT = {
     "mul": lambda a, b: a * b,
     "div": lambda a, b: a / b,
 }
-
-# (operation, seed, operand ranges, bound in units of 2^-104 relative to the result)
-RELATIVE_CASES = [
-    ("add", 1, dict(sign=1.0), 2),  # 0.33; same signs, no cancellation
-    ("mul", 2, dict(), 4),  # 0.75
-    ("div", 3, dict(), 4),  # 1.18
-    ("mul", 4, dict(lo_exp=-480, hi_exp=480), 4),  # 0.72; across the exponent range
-    ("div", 5, dict(lo_exp=-480, hi_exp=480), 4),  # 0.97
-]
-
-
-@pytest.mark.parametrize("op, seed, ranges, bound", RELATIVE_CASES)
-def test_relative_error(op, seed, ranges, bound):
-    a, b = operands(seed, **ranges)
-    got = evaluate(op, a, b)
-    e, where = worst(op, [(rel_error_units(r, EXACT[op](to_mpf(x), to_mpf(y))), hexpair(x) + " " + hexpair(y))
-                          for x, y, r in zip(a, b, got)])
-    assert e <= bound, where
 
 
 @pytest.mark.parametrize("op", ["add", "sub"])
@@ -87,16 +63,6 @@ def test_cancellation_bound(op):
                       hexpair(x) + " " + hexpair(y)))
     e, where = worst(op + " / (|a| + |b|)", cases)
     assert e <= 1, where  # add 0.35, sub 0.37
-
-
-def test_sqrt_relative_error():
-    rng = random.Random(11)
-    # From 2^-960 up: below about 2^-968 the low part and the residual of the
-    # Newton step are subnormal and the result keeps fewer bits.
-    xs = [random_dd(rng, -960, 1000, sign=1.0) for _ in range(N)]
-    got = evaluate("sqrt", xs)
-    e, where = worst("sqrt", [(rel_error_units(r, mpmath.sqrt(to_mpf(x))), hexpair(x)) for x, r in zip(xs, got)])
-    assert e <= 4, where  # 1.75
 
 
 def test_top_of_the_range():

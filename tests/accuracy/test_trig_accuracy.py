@@ -1,15 +1,15 @@
-"""Sine, cosine, tangent and their inverses against mpmath at 200 bits.
+"""Sine, cosine, tangent, their inverses and rounding beyond the accuracy table
+(test_accuracy_table.py): the largest reduced arguments, identities, and
+floor, ceil and round bracketing their argument.
 
 Errors are in units of 2^-104: relative where |f(x)| >= 1/16, absolute below
 that (near the zeros of the function, where the absolute error of the argument
-reduction, not of the polynomial, decides).  Each test prints its worst case
-with the argument in hex.
+reduction, not of the polynomial, decides).  Each test prints its worst case.
 """
 import math
 import random
 
 import mpmath
-import pytest
 
 from dd_eval import N, UNIT, evaluate, log_uniform_args, normalised, to_mpf, uniform_args
 
@@ -30,45 +30,6 @@ def worst(name, args, got, exact_fn):
     where = ", ".join("(%s, %s)" % (p[0].hex(), p[1].hex()) for p in (x if isinstance(x[0], tuple) else (x,)))
     print("%s: worst %.3g units of 2^-104 at %s" % (name, e, where))
     return e, where
-
-
-# Bounds asserted per function and range; the comment gives the worst error
-# measured with these seeds (units of 2^-104).  Up to |x| = 1e6 the reduction
-# x - k*(pi/2) is formed in double-double, so its absolute error grows like
-# |x| * 2^-106; tangent divides that by the distance to the nearest pole.
-UNARY_CASES = [
-    ("sin", uniform_args(1, -4.0, 4.0), mpmath.sin, 16),  # 7.55
-    ("cos", uniform_args(2, -4.0, 4.0), mpmath.cos, 16),  # 3.35
-    ("tan", uniform_args(3, -4.0, 4.0), mpmath.tan, 2**10),  # 318, 4e-5 from the pole at -pi/2
-    ("sin", uniform_args(4, -1e6, 1e6), mpmath.sin, 2**22),  # 1.59e6 at 8.2e5 (|sin| just above 1/16)
-    ("cos", uniform_args(5, -1e6, 1e6), mpmath.cos, 2**22),  # 1.38e6 at -9.1e5
-    ("tan", uniform_args(6, -1e6, 1e6), mpmath.tan, 2**29),  # 2.14e8 at 6.6e5, near a pole
-    ("atan", log_uniform_args(7, -10, 10, signed=True), mpmath.atan, 4),  # 0.491
-    ("atan", uniform_args(8, -1e10, 1e10), mpmath.atan, 4),  # 0.258
-    ("asin", uniform_args(9, -1.0, 1.0), mpmath.asin, 8),  # 1.15
-    ("acos", uniform_args(10, -1.0, 1.0), mpmath.acos, 32),  # 8.78 near 1, where 1 - x^2 cancels
-]
-
-
-@pytest.mark.parametrize("name, args, exact, bound", UNARY_CASES,
-                         ids=["%s-%d" % (c[0], i) for i, c in enumerate(UNARY_CASES)])
-def test_unary_accuracy(name, args, exact, bound):
-    got = evaluate(name, args)
-    e, where = worst(name, args, got, lambda x: exact(to_mpf(x)))
-    assert e <= bound, "%s: %.3g units at %s" % (name, e, where)
-
-
-def test_atan2_all_quadrants():
-    rng = random.Random(11)
-    ys, xs = [], []
-    for i in range(N):
-        sy, sx = (1.0, -1.0)[i % 2], (1.0, -1.0)[(i // 2) % 2]  # the four quadrants in turn
-        ys.append(normalised(rng, sy * 10.0 ** rng.uniform(-5, 5)))
-        xs.append(normalised(rng, sx * 10.0 ** rng.uniform(-5, 5)))
-    got = evaluate("atan2", ys, xs)
-    pairs = list(zip(ys, xs))
-    e, where = worst("atan2", pairs, got, lambda p: mpmath.atan2(to_mpf(p[0]), to_mpf(p[1])))
-    assert e <= 4, "atan2: %.3g units at %s" % (e, where)  # measured 0.898
 
 
 def test_large_arguments_stay_reduced():

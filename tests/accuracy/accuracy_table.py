@@ -1,0 +1,309 @@
+"""The accuracy table: one row per (function, domain) with its sample count and
+the bound the tests assert, and the measurement of a row.
+
+test_accuracy_table.py asserts every bound; tools/accuracy.py measures the
+same rows with the same seeds and writes docs/accuracy.md, so the published
+figures are the asserted ones.  The doc blocks of the headers quote them.
+
+Error of a result, in units of 2^-104 (one unit is about 4.9e-32, 31.3
+digits): |result - exact| / |exact| against mpmath at 250 bits, except
+- a zero band z > 0: absolute, |result - exact|, where |exact| < z (near the
+  zeros of sin, cos, tan and atan2 away from the origin, where the reduction's
+  absolute error decides; z = 1 for log near 1 makes it absolute throughout);
+- "a": relative to the first argument (fmod, whose quotient is rounded at |a|);
+- complex functions: normwise, |w - W| / |W|.
+A row's bound is None where the figure only shows how far accuracy degrades
+outside the promised domains.  Every row has its own seeded generator: rows
+can be added or reordered without changing the others' arguments.
+"""
+import math
+import random
+import statistics
+from collections import namedtuple
+
+import mpmath
+from mpmath import mpf
+
+from dd_eval import PREC, UNIT, evaluate_rows, pair, to_mpc, to_mpf
+
+SEED = 20261214
+
+Row = namedtuple("Row", "fn label promised band gen n bound")
+
+
+# ---------------------------------------------------------------------------
+# Exact values (None for NaN; infinities as mpmath infinities).
+# ---------------------------------------------------------------------------
+def _trunc(x):
+    return mpmath.floor(x) if x >= 0 else mpmath.ceil(x)
+
+
+def _round_away(x):
+    return mpmath.floor(x + mpf(0.5)) if x >= 0 else mpmath.ceil(x - mpf(0.5))
+
+
+def _pow(b, e):
+    if b < 0:
+        return mpmath.power(b, int(e))  # negative bases are sampled with integer exponents only
+    return mpmath.power(b, e)
+
+
+EXACT = {
+    "add": lambda a, b: a + b, "sub": lambda a, b: a - b, "mul": lambda a, b: a * b, "div": lambda a, b: a / b,
+    "sqrt": mpmath.sqrt, "exp": mpmath.exp, "log": mpmath.log, "pow": _pow,
+    "sinh": mpmath.sinh, "cosh": mpmath.cosh, "tanh": mpmath.tanh,
+    "sin": mpmath.sin, "cos": mpmath.cos, "tan": mpmath.tan,
+    "atan": mpmath.atan, "atan2": mpmath.atan2, "asin": mpmath.asin, "acos": mpmath.acos,
+    "floor": mpmath.floor, "ceil": mpmath.ceil, "trunc": _trunc, "round": _round_away,
+    "fmod": lambda a, b: a - b * _trunc(a / b),
+    # Complex: arguments are (real, imaginary) pairs of pairs.
+    "cmul": lambda a, b: a * b, "cdiv": lambda a, b: a / b, "cabs": abs,
+    "csin": mpmath.sin, "ccos": mpmath.cos, "ctan": mpmath.tan,
+    "csinh": mpmath.sinh, "ccosh": mpmath.cosh, "ctanh": mpmath.tanh,
+}
+
+
+def is_complex(fn):
+    return fn.startswith("c") and fn not in ("cos", "cosh", "ceil")
+
+
+def exact_of(fn, args):
+    if is_complex(fn):
+        vals = [mpmath.mpc(to_mpf(args[i]), to_mpf(args[i + 1])) for i in range(0, len(args), 2)]
+    else:
+        vals = [to_mpf(p) for p in args]
+    try:
+        r = EXACT[fn](*vals)
+    except (ValueError, ZeroDivisionError):
+        return None
+    if not is_complex(fn) and (isinstance(r, mpmath.mpc) or mpmath.isnan(r)):
+        return None
+    return r
+
+
+def error_units(fn, args, got, band=0):
+    """(error in units of 2^-104, correct digits) of the result parts got."""
+    ex = exact_of(fn, args)
+    if is_complex(fn) and len(got) == 4:
+        err = abs(to_mpc(got) - ex) / abs(ex)
+    else:
+        g_nan, g_inf = math.isnan(got[0]), math.isinf(got[0])
+        if ex is None:
+            return (0.0, 99.0) if g_nan else (math.inf, 0.0)
+        if mpmath.isinf(ex) or g_nan or g_inf:
+            ok = g_inf and mpmath.isinf(ex) and (got[0] > 0) == (ex > 0)
+            return (0.0, 99.0) if ok else (math.inf, 0.0)
+        diff = abs(to_mpf(got) - ex)
+        if band == "a":
+            den = abs(to_mpf(args[0])) or mpf(1)
+        else:
+            den = abs(ex) if abs(ex) >= band and ex != 0 else mpf(1)
+        err = diff / den
+    digits = 99.0 if err == 0 else float(-mpmath.log10(err))
+    return float(err / UNIT), min(digits, 99.0)
+
+
+# ---------------------------------------------------------------------------
+# Argument generators: each returns one tuple of argument pairs.
+# ---------------------------------------------------------------------------
+def uni(lo, hi):
+    return lambda r: (pair(r.uniform(lo, hi), r.uniform(-1, 1)),)
+
+
+def loguni(lo, hi, signed=False):
+    def g(r):
+        x = 10.0 ** r.uniform(math.log10(lo), math.log10(hi))
+        if signed and r.random() < 0.5:
+            x = -x
+        return (pair(x, r.uniform(-1, 1)),)
+    return g
+
+
+def near_one(low_part=True):
+    """1 +- 10^-u, u in [1, 15], with a random low part or a zero one."""
+    def g(r):
+        x = 1.0 + r.choice((1.0, -1.0)) * 10.0 ** -r.uniform(1, 15)
+        return (pair(x, r.uniform(-1, 1)) if low_part else (x, 0.0),)
+    return g
+
+
+def unit_edge(r):
+    s = r.choice((1.0, -1.0))
+    return (pair(s * (1.0 - 10.0 ** -r.uniform(1, 15)), r.uniform(-1, 1)),)
+
+
+def any_dd(lo_exp=-30, hi_exp=30, sign=None):
+    def g(r):
+        x = r.uniform(1.0, 2.0) * 2.0 ** r.randint(lo_exp, hi_exp)
+        if sign is not None:
+            x *= sign
+        elif r.random() < 0.5:
+            x = -x
+        return (pair(x, r.uniform(-1, 1)),)
+    return g
+
+
+def two(ga, gb):
+    return lambda r: ga(r) + gb(r)
+
+
+def pow_args(t_lo, t_hi):
+    """Base log-uniform in [1e-3, 1e3], exponent with exponent * ln base in [t_lo, t_hi]."""
+    def g(r):
+        b = 10.0 ** r.uniform(-3, 3)
+        t = r.uniform(t_lo, t_hi)
+        e = t / math.log(b) if abs(math.log(b)) > 1e-9 else r.uniform(-50, 50)
+        return (pair(b, r.uniform(-1, 1)), pair(e, r.uniform(-1, 1)))
+    return g
+
+
+def pow_negative_base(r):
+    return (pair(-(10.0 ** r.uniform(-1, 1)), r.uniform(-1, 1)), (float(r.randint(-60, 60)), 0.0))
+
+
+def fmod_args(r):
+    return (pair(r.uniform(-1e3, 1e3), r.uniform(-1, 1)), pair(r.uniform(0.1, 10.0), r.uniform(-1, 1)))
+
+
+def integers_frac(r):
+    x = r.choice((1.0, -1.0)) * 10.0 ** r.uniform(-2, 15)
+    return (pair(x, r.uniform(-1, 1)),)
+
+
+def integral_hi(r):
+    """Integral high parts with a low part of either sign: the renormalising path."""
+    x = float(r.choice((1, -1)) * r.randint(1, 2**52))
+    return ((x, r.choice((1.0, -1.0)) * 2.0 ** r.randint(-60, -2)),)
+
+
+def quadrants(r):
+    """(y, x) over the four quadrants, magnitudes log-uniform in [1e-5, 1e5]."""
+    return tuple(pair(r.choice((1.0, -1.0)) * 10.0 ** r.uniform(-5, 5), r.uniform(-1, 1)) for _ in range(2))
+
+
+def odd_above_series(r):
+    """1e-4 <= |x| <= 1: just above the series threshold e^x - e^-x cancels."""
+    return (pair(r.choice((1, -1)) * r.uniform(1e-4, 1.0), r.uniform(-1, 1)),)
+
+
+def cplx(re_bound, im_bound, count=1):
+    """count complex arguments, parts uniform in [-bound, bound]."""
+    def g(r):
+        out = ()
+        for _ in range(count):
+            out += uni(-re_bound, re_bound)(r) + uni(-im_bound, im_bound)(r)
+        return out
+    return g
+
+
+PI = math.pi
+# Row(function, domain, about 32 digits promised, zero band, generator, n, bound in 2^-104 units).
+# Bounds are the measured worst rounded up (docs/accuracy.md has the figures);
+# where the error grows with the argument the bound follows the growth law
+# (exp, sinh, cosh: 1 + |x| units).  Under cancellation add and sub have no
+# relative bound (test_kernel_accuracy bounds them relative to |a| + |b|).
+DOMAINS = [
+    Row("add", "operands of one sign, exponents ±30", True, 0,
+        two(any_dd(sign=1.0), any_dd(sign=1.0)), 2000, 2),
+    Row("add", "random signs, exponents ±30 (cancellation)", False, 0, two(any_dd(), any_dd()), 2000, None),
+    Row("sub", "operands of opposite signs, exponents ±30", True, 0,
+        two(any_dd(sign=1.0), any_dd(sign=-1.0)), 2000, 2),
+    Row("sub", "random signs, exponents ±30 (cancellation)", False, 0, two(any_dd(), any_dd()), 2000, None),
+    Row("mul", "random, exponents ±30", True, 0, two(any_dd(), any_dd()), 2000, 4),
+    Row("mul", "random, exponents ±480", True, 0, two(any_dd(-480, 480), any_dd(-480, 480)), 2000, 4),
+    Row("div", "random, exponents ±30", True, 0, two(any_dd(), any_dd()), 2000, 4),
+    Row("div", "random, exponents ±480", True, 0, two(any_dd(-480, 480), any_dd(-480, 480)), 2000, 4),
+    Row("sqrt", "log-uniform [1e-290, 1e300]", True, 0, loguni(1e-290, 1e300), 2000, 4),
+    Row("sqrt", "[1e-308, 1e-290]: low part of x subnormal", False, 0, loguni(1e-308, 1e-290), 2000, None),
+    Row("exp", "[-1, 1]", True, 0, uni(-1, 1), 2000, 2),
+    Row("exp", "[-50, 50]", True, 0, uni(-50, 50), 2000, 51),
+    Row("exp", "[-671, 709.78]", True, 0, uni(-671, 709.78), 2000, 710),
+    Row("exp", "|x| log-uniform [1e-30, 1e-1]", True, 0, loguni(1e-30, 1e-1, signed=True), 2000, 2),
+    Row("exp", "[-708, -671]: low part of the result subnormal", False, 0, uni(-708.3, -671), 2000, None),
+    Row("exp", "[-745, -708]: subnormal results", False, 0, uni(-745.13, -708.4), 2000, None),
+    Row("log", "log-uniform [1e-290, 8e307]", True, 0, loguni(1e-290, 8e307), 2000, 2),
+    Row("log", "1 ± 10^-[1, 15], absolute error", True, 1.0, near_one(), 2000, 2),
+    Row("log", "binary64 1 ± 10^-[1, 15] (zero low part)", True, 0, near_one(low_part=False), 2000, 32),
+    Row("log", "1 ± 10^-[1, 15], relative error", False, 0, near_one(), 2000, None),
+    Row("log", "[1e-307, 1e-290]", False, 0, loguni(1e-307, 1e-290), 2000, None),
+    Row("log", "[9e307, 1.7e308]: above half the largest", False, 0, uni(9e307, 1.7e308), 2000, 2.0**52),
+    Row("pow", "y ln x in [-1, 1]", True, 0, pow_args(-1.0, 1.0), 1000, 32),
+    Row("pow", "y ln x in [-650, 700]", True, 0, pow_args(-650.0, 700.0), 1000, 2.0**14),
+    Row("pow", "negative base, integer exponent in [-60, 60]", True, 0, pow_negative_base, 1000, 128),
+    Row("sinh", "1e-4 <= |x| <= 1 (cancellation just above the series threshold)", True, 0,
+        odd_above_series, 2000, 512),
+    Row("sinh", "[-671, 671]", True, 0, uni(-671, 671), 2000, 672),
+    Row("sinh", "|x| < 1e-4: series", True, 0, loguni(1e-30, 0.99e-4, signed=True), 2000, 2.0**12),
+    Row("sinh", "[-709, -671]: e^x with a subnormal low part", False, 0, uni(-709.7, -671), 2000, None),
+    Row("cosh", "[-1, 1]", True, 0, uni(-1, 1), 2000, 2),
+    Row("cosh", "[-671, 671]", True, 0, uni(-671, 671), 2000, 672),
+    Row("cosh", "[-709, -671]: e^x with a subnormal low part", False, 0, uni(-709.7, -671), 2000, None),
+    Row("tanh", "1e-4 <= |x| <= 1 (cancellation just above the series threshold)", True, 0,
+        odd_above_series, 2000, 1024),
+    Row("tanh", "[-40, 40]", True, 0, uni(-40, 40), 2000, 1024),
+    Row("tanh", "|x| < 1e-4: series", False, 0, loguni(1e-30, 0.99e-4, signed=True), 2000, 2.0**21),
+    Row("sin", "[-π/4, π/4]", True, 0, uni(-PI / 4, PI / 4), 2000, 2),
+    Row("sin", "[-10, 10]", True, 2.0**-4, uni(-10, 10), 2000, 64),
+    Row("sin", "[-1e6, 1e6]", False, 2.0**-4, uni(-1e6, 1e6), 2000, 2.0**22),
+    Row("sin", "|x| in [1e15, 9e18]", False, 2.0**-4, loguni(1e15, 9e18, signed=True), 2000, 2.0**66),
+    Row("cos", "[-π/4, π/4]", True, 0, uni(-PI / 4, PI / 4), 2000, 2),
+    Row("cos", "[-10, 10]", True, 2.0**-4, uni(-10, 10), 2000, 64),
+    Row("cos", "[-1e6, 1e6]", False, 2.0**-4, uni(-1e6, 1e6), 2000, 2.0**22),
+    Row("tan", "[-π/4, π/4]", True, 0, uni(-PI / 4, PI / 4), 2000, 4),
+    Row("tan", "[-10, 10]", True, 2.0**-4, uni(-10, 10), 2000, 2.0**13),
+    Row("tan", "[-1e6, 1e6]", False, 2.0**-4, uni(-1e6, 1e6), 2000, None),
+    Row("atan", "[-1, 1]", True, 0, uni(-1, 1), 2000, 4),
+    Row("atan", "|x| log-uniform [1, 1e30]", True, 0, loguni(1.0, 1e30, signed=True), 2000, 4),
+    Row("atan", "|x| log-uniform [1e-30, 1e-3]", True, 0, loguni(1e-30, 1e-3, signed=True), 2000, 4),
+    Row("atan2", "y, x in [-10, 10]", True, 2.0**-4, two(uni(-10, 10), uni(-10, 10)), 1000, 4),
+    Row("atan2", "four quadrants, |y|, |x| log-uniform [1e-5, 1e5]", True, 0, quadrants, 1000, 4),
+    Row("asin", "[-1, 1]", True, 0, uni(-1, 1), 2000, 8),
+    Row("asin", "±(1 - 10^-[1, 15]): 1 - x² cancels", False, 0, unit_edge, 2000, 2.0**22),
+    Row("acos", "[-1, 1]", True, 0, uni(-1, 1), 2000, 128),
+    Row("acos", "±(1 - 10^-[1, 15]): 1 - x² cancels", False, 0, unit_edge, 2000, 2.0**46),
+    Row("floor", "±10^[-2, 15], random low part", True, 0, integers_frac, 2000, 0),
+    Row("floor", "integral high part, low part of either sign", True, 0, integral_hi, 2000, 0),
+    Row("ceil", "±10^[-2, 15], random low part", True, 0, integers_frac, 2000, 0),
+    Row("ceil", "integral high part, low part of either sign", True, 0, integral_hi, 2000, 0),
+    Row("trunc", "±10^[-2, 15], random low part", True, 0, integers_frac, 2000, 0),
+    Row("trunc", "integral high part, low part of either sign", True, 0, integral_hi, 2000, 0),
+    Row("round", "±10^[-2, 15], random low part", True, 0, integers_frac, 2000, 0),
+    Row("round", "integral high part, low part of either sign", True, 0, integral_hi, 2000, 0),
+    Row("fmod", "a in [-1e3, 1e3], b in [0.1, 10], relative to |a|", True, "a", fmod_args, 2000, 2),
+    Row("fmod", "a in [-1e3, 1e3], b in [0.1, 10], relative to the result", False, 0, fmod_args, 2000, None),
+    Row("cmul", "parts in [-100, 100]", True, 0, cplx(100.0, 100.0, 2), 2000, 16),
+    Row("cdiv", "parts in [-100, 100]", True, 0, cplx(100.0, 100.0, 2), 2000, 32),
+    Row("cabs", "parts in [-1e10, 1e10]", True, 0, cplx(1e10, 1e10), 2000, 8),
+    Row("csin", "parts in [-8, 8]", True, 0, cplx(8.0, 8.0), 2000, 64),
+    Row("ccos", "parts in [-8, 8]", True, 0, cplx(8.0, 8.0), 2000, 64),
+    Row("ctan", "parts in [-4, 4]", True, 0, cplx(4.0, 4.0), 2000, 256),
+    Row("csinh", "parts in [-8, 8]", True, 0, cplx(8.0, 8.0), 2000, 64),
+    Row("ccosh", "parts in [-8, 8]", True, 0, cplx(8.0, 8.0), 2000, 64),
+    Row("ctanh", "parts in [-4, 4]", True, 0, cplx(4.0, 4.0), 2000, 64),
+]
+
+
+def row_id(row):
+    return "%s: %s" % (row.fn, row.label)
+
+
+def arguments(row, seed=SEED):
+    """The row's seeded arguments (the same in the tests and the report)."""
+    r = random.Random("%d-%s" % (seed, row_id(row)))
+    return [row.gen(r) for _ in range(row.n)]
+
+
+def measure(row, seed=SEED):
+    """Evaluates a row: its arguments, errors and worst case."""
+    with mpmath.workprec(PREC):
+        args = arguments(row, seed)
+        got = evaluate_rows(row.fn, args)
+        errs = [error_units(row.fn, a, g, row.band) for a, g in zip(args, got)]
+    units = [e[0] for e in errs]
+    worst = max(range(len(units)), key=lambda i: units[i])
+    return {
+        "row": row, "args": args, "units": units,
+        "median": statistics.median(units), "worst": units[worst],
+        "median_digits": statistics.median(e[1] for e in errs), "worst_digits": errs[worst][1],
+        "worst_arg": args[worst],
+    }
