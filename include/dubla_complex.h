@@ -5,7 +5,9 @@
  * Every function is composed from the kernel operations of dubla.h and the
  * comparison and absolute value of dubla_utils.h, one kernel operation per
  * step in the order written; nothing here scales, checks or reports.  Special
- * values follow from the kernel operations.
+ * values follow from the kernel operations.  Doc blocks follow the template
+ * of dubla.h; complex results are measured normwise, |w - W| / |W|, in units
+ * u = 2^-104 (tests/accuracy/accuracy_table.py).
  *
  * Build rule: -ffp-contract=off, never fast-math (see dubla.h).
  * Valid C11 and C++17; every function is static inline and allocates nothing.
@@ -26,7 +28,13 @@ typedef struct dubla_complex {
     dubla imag;
 } dubla_complex;
 
-/* dubla_complex_add: a + b, part by part (one dubla_add each). */
+/*
+ * dubla_complex_add: a + b, part by part (one dubla_add each).
+ * Domain: every pair of complex values.
+ * Accuracy: each part as dubla_add: 0.35 u (31.8 digits) for parts of one
+ * sign; under cancellation relative to |a| + |b| of that part.
+ * Special values: those of dubla_add, part by part.
+ */
 static inline dubla_complex dubla_complex_add(dubla_complex a, dubla_complex b) {
     dubla_complex r;
     r.real = dubla_add(a.real, b.real);
@@ -34,7 +42,13 @@ static inline dubla_complex dubla_complex_add(dubla_complex a, dubla_complex b) 
     return r;
 }
 
-/* dubla_complex_sub: a - b, part by part (one dubla_sub each). */
+/*
+ * dubla_complex_sub: a - b, part by part (one dubla_sub each).
+ * Domain: every pair of complex values.
+ * Accuracy: each part as dubla_sub: 0.36 u (31.8 digits) for parts of
+ * opposite signs; under cancellation relative to |a| + |b| of that part.
+ * Special values: those of dubla_sub, part by part.
+ */
 static inline dubla_complex dubla_complex_sub(dubla_complex a, dubla_complex b) {
     dubla_complex r;
     r.real = dubla_sub(a.real, b.real);
@@ -44,9 +58,15 @@ static inline dubla_complex dubla_complex_sub(dubla_complex a, dubla_complex b) 
 
 /*
  * dubla_complex_mul: a * b by the schoolbook formula.  The four products are
- * formed first, then real = r1r2 - i1i2 and imag = r1i2 + r2i1.  Each part has
- * the error of one dubla_mul pair and one dubla_add/sub, relative to the
- * magnitude of the products (cancellation in the sum is not compensated).
+ * formed first, then real = r1r2 - i1i2 and imag = r1i2 + r2i1.
+ * Domain: products that do not overflow (no scaling).
+ * Accuracy: normwise 0.69 u (31.5 digits) worst with parts in [-100, 100].
+ * Each part has the error of one dubla_mul pair and one dubla_add/sub,
+ * relative to the magnitude of the products: a part that cancels (for
+ * instance the real part of (1 + i)(1 + i)) is accurate only relative to
+ * |a||b|.
+ * Special values: those of the kernel operations (an infinite product gives
+ * an infinite part, inf - inf a NaN part).
  */
 static inline dubla_complex dubla_complex_mul(dubla_complex a, dubla_complex b) {
     dubla_complex r;
@@ -64,8 +84,12 @@ static inline dubla_complex dubla_complex_mul(dubla_complex a, dubla_complex b) 
  * |b.real| and |b.imag| so that the ratio r has magnitude at most 1.
  * The first branch is taken when |b.real| > |b.imag|; otherwise (equal
  * magnitudes, or a NaN making the comparison false) the second.
+ * Domain: b non-zero; no scaling, so den may overflow for parts near the top
+ * of the range.
+ * Accuracy: normwise 1.21 u (31.2 digits) worst with parts in [-100, 100];
+ * a part that cancels is accurate relative to |a| / |b| only.
  * Special values: b = (0, 0) takes the second branch with r = 0/0 = NaN, so
- * both parts of the quotient are NaN.  No scaling: den may overflow.
+ * both parts of the quotient are NaN.
  */
 static inline dubla_complex dubla_complex_div(dubla_complex a, dubla_complex b) {
     dubla_complex q;
@@ -86,7 +110,12 @@ static inline dubla_complex dubla_complex_div(dubla_complex a, dubla_complex b) 
 
 /*
  * dubla_complex_abs_sqr: |a|^2 = real*real + imag*imag, the two products
- * first.  Overflows to infinity and underflows to zero without rescaling.
+ * first.
+ * Domain: |a|^2 within the binary64 range (no rescaling).
+ * Accuracy: 0.82 u (31.4 digits) worst with parts in [-1e10, 1e10] (a sum
+ * of two non-negative terms never cancels).
+ * Special values: overflows to +inf and underflows to zero without
+ * rescaling; an infinite part gives +inf, a NaN part NaN.
  */
 static inline dubla dubla_complex_abs_sqr(dubla_complex a) {
     dubla rr = dubla_mul(a.real, a.real);
@@ -95,9 +124,11 @@ static inline dubla dubla_complex_abs_sqr(dubla_complex a) {
 }
 
 /*
- * dubla_complex_abs: |a|, the dubla_sqrt of dubla_complex_abs_sqr(a).  Not
- * rescaled: infinite when the squared magnitude overflows (|a| above about
- * 1.3e154), zero when it underflows.
+ * dubla_complex_abs: |a|, the dubla_sqrt of dubla_complex_abs_sqr(a).
+ * Domain: |a| from about 1e-146 to 1.3e154 (the square must stay in range).
+ * Accuracy: 1.49 u (31.1 digits) worst with parts in [-1e10, 1e10].
+ * Special values: not rescaled: +inf when the squared magnitude overflows
+ * (|a| above about 1.3e154), zero when it underflows; NaN parts give NaN.
  */
 static inline dubla dubla_complex_abs(dubla_complex a) { return dubla_sqrt(dubla_complex_abs_sqr(a)); }
 

@@ -21,7 +21,7 @@
  *
  * Build rule: every step is one binary64 operation rounded to nearest in the
  * order written; compile with -ffp-contract=off, never with fast-math.
- * Valid C11 and C++17.
+ * Doc blocks follow the template of dubla.h.  Valid C11 and C++17.
  */
 #ifndef DUBLA_IO_H
 #define DUBLA_IO_H
@@ -51,48 +51,70 @@ extern "C" {
  * dubla_to_string_prec: writes the decimal text of x with `digits`
  * significant digits into buf, as snprintf does: at most buf_size - 1
  * characters and a terminating NUL; a null buf or buf_size 0 writes nothing.
- * digits is clamped to [1, 60].  Layouts: fixed ("123.45", "0.00012") when
- * the high part is zero or its magnitude lies in [1e-4, 1e15); otherwise
- * scientific ("1.2345e+20", "5.e-7" for one digit).  The digits are a
- * truncation of the value (the last one is not rounded) and trailing zeros
- * are kept.  In the scientific layout the scaling by a binary64 power of ten
- * limits faithfulness to about the first 16 to 17 digits.
- * Special values: "nan" for a NaN high part (sign ignored), "inf", "-inf".
- * The longest text (60 digits) is 67 characters plus the NUL.
+ * Layouts: fixed ("123.45", "0.00012") when the high part is zero or its
+ * magnitude lies in [1e-4, 1e15); otherwise scientific ("1.2345e+20",
+ * "5.e-7" for one digit).  The digits are a truncation of the value (the
+ * last one is not rounded) and trailing zeros are kept.
+ * Domain: every pair; digits is clamped to [1, 60].  The longest text (60
+ * digits) is 67 characters plus the NUL.
+ * Accuracy (32 digits, random normalised x, docs/accuracy.md): fixed layout
+ * 31.7 correct digits median, 27.1 worst; scientific layout 16.4 median,
+ * 15.8 worst, because x is scaled by a binary64 power of ten first (exact
+ * only up to 10^22), so only the first 16 to 17 digits are faithful.
+ * Special values: "nan" for a NaN high part (sign ignored), "inf", "-inf";
+ * a zero high part prints in the fixed layout.
  */
 DUBLA_IO_API void dubla_to_string_prec(char *buf, size_t buf_size, dubla x, int digits);
 
-/* dubla_to_string: dubla_to_string_prec with 32 significant digits. */
+/*
+ * dubla_to_string: dubla_to_string_prec with 32 significant digits.
+ * Domain, accuracy and special values: those of dubla_to_string_prec.
+ */
 DUBLA_IO_API void dubla_to_string(char *buf, size_t buf_size, dubla x);
 
-/* dubla_print: the 32-digit text of x and a newline on standard output (puts). */
+/*
+ * dubla_print: the 32-digit text of x (dubla_to_string) and a newline on
+ * standard output (puts).
+ * Domain, accuracy and special values: those of dubla_to_string_prec.
+ */
 DUBLA_IO_API void dubla_print(dubla x);
 
 /*
  * dubla_from_string: the value of the decimal text str.  Lenient, never
  * fails: skips ' ', '\t', '\n', '\r'; reads an optional sign, then "nan" or
- * "inf" in any case (NaN is always the positive quiet NaN), or digits with an
- * optional fraction and exponent; ignores whatever follows.  A null pointer
- * or text without a number gives (0.0, 0.0); a negative zero never comes
- * out.  Integer digits are read in groups of 18, each rounded to binary64 as
- * it is folded in, so texts longer than about 16 significant integer digits
- * are not read to full double-double precision.  Exponents beyond the range
- * give infinity or zero; exponent digits past the sixth are ignored.
- * Linear time in the length of the text.
+ * "inf" in any case, or digits with an optional fraction and exponent;
+ * ignores whatever follows.  Linear time in the length of the text.
+ * Domain: any NUL-terminated text, or a null pointer.
+ * Accuracy: integer digits are read in groups of 18, each rounded to
+ * binary64 as it is folded in, fraction digits with a rounded double-double
+ * weight, and the exponent applied with one binary64 power of ten, so texts
+ * longer than about 16 significant integer digits, or with an exponent
+ * beyond 22, do not reach full double-double precision.  Read back, the 32-digit text of a random x in [1e-4, 1e15) is within 0.50 u
+ * (u = 2^-104) of x in the median and 1.5e4 u at worst; scientific texts
+ * come back to about 16 digits (docs/accuracy.md).
+ * Special values: a null pointer or text without a number gives (0.0, 0.0);
+ * a negative zero never comes out; NaN is always the positive quiet NaN;
+ * exponents beyond the range give infinity or zero; exponent digits past the
+ * sixth are ignored.
  */
 DUBLA_IO_API dubla dubla_from_string(const char *str);
 
 /*
  * dubla_to_bytes: stores x in out[0..15]: the high part's 8 bytes, then the
- * low part's, each as the double lies in host memory.  No conversion: NaN
- * payloads, zero signs and unnormalised pairs survive.  A null out writes
- * nothing.  out needs 16 writable bytes, no alignment.
+ * low part's, each as the double lies in host memory.
+ * Domain: every pair; out needs 16 writable bytes, no alignment.
+ * Accuracy: exact (no conversion).
+ * Special values: NaN payloads, zero signs and unnormalised pairs survive;
+ * a null out writes nothing.
  */
 DUBLA_IO_API void dubla_to_bytes(uint8_t *out, dubla x);
 
 /*
  * dubla_from_bytes: the pair stored by dubla_to_bytes in in[0..15], bit for
- * bit, without renormalisation.  A null in gives (0.0, 0.0).
+ * bit, without renormalisation.
+ * Domain: 16 readable bytes, no alignment.
+ * Accuracy: exact.
+ * Special values: a null in gives (0.0, 0.0).
  */
 DUBLA_IO_API dubla dubla_from_bytes(const uint8_t *in);
 

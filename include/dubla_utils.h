@@ -2,7 +2,8 @@
  * dubla_utils.h - ordering, classification and absolute value of dubla values.
  *
  * All tests read the lanes as they are (no renormalisation).  Special values
- * live in the high part: classification looks at hi only.
+ * live in the high part: classification looks at hi only.  Nothing here
+ * rounds: every result is exact.  Doc blocks follow the template of dubla.h.
  * Valid C11 and C++17; every function is static inline.
  */
 #ifndef DUBLA_UTILS_H
@@ -14,14 +15,24 @@
 extern "C" {
 #endif
 
-/* 1 if the high part is NaN; the low part is not looked at. */
+/*
+ * dubla_isnan: 1 if the high part is NaN, else 0.
+ * Domain: every pair; the low part is not looked at.
+ * Accuracy: exact.
+ * Special values: (finite, NaN) gives 0.
+ */
 static inline int dubla_isnan(dubla x) {
     double hi, lo;
     dubla_extract(x, &hi, &lo);
     return isnan(hi) ? 1 : 0;
 }
 
-/* 1 if the high part is +inf or -inf; 0 for NaN or finite hi. */
+/*
+ * dubla_isinf: 1 if the high part is +inf or -inf, else 0.
+ * Domain: every pair; the low part is not looked at.
+ * Accuracy: exact.
+ * Special values: a NaN high part gives 0.
+ */
 static inline int dubla_isinf(dubla x) {
     double hi, lo;
     dubla_extract(x, &hi, &lo);
@@ -30,8 +41,13 @@ static inline int dubla_isinf(dubla x) {
 
 /*
  * dubla_cmp: -1, 0 or +1 by the lexicographic order of (hi, lo), each part
- * compared as binary64; for normalised values this is the numeric order.
- * Callers exclude a NaN high part first; a NaN low part compares as -1.
+ * compared as binary64.
+ * Domain: every pair; for normalised pairs the order is the numeric order of
+ * hi + lo (for others it is the order of the parts, not of their sum).
+ * Accuracy: exact.
+ * Special values: callers exclude a NaN high part first (the predicates
+ * below do); a NaN low part in either argument gives -1; -0 and +0 compare
+ * equal.
  */
 static inline int dubla_cmp(dubla a, dubla b) {
     double ahi, alo, bhi, blo;
@@ -45,7 +61,14 @@ static inline int dubla_cmp(dubla a, dubla b) {
     return 0;
 }
 
-/* Predicates: 0 whenever either high part is NaN, else the order of dubla_cmp. */
+/*
+ * dubla_eq, dubla_gt, dubla_lt, dubla_ge, dubla_le: a == b, a > b, a < b,
+ * a >= b, a <= b as 1 or 0, by the order of dubla_cmp.
+ * Domain: every pair (see dubla_cmp for unnormalised ones).
+ * Accuracy: exact.
+ * Special values: 0 whenever either high part is NaN (so a NaN is unequal to
+ * itself); (+0, +0) equals (-0, -0).
+ */
 static inline int dubla_eq(dubla a, dubla b) {
     if (dubla_isnan(a) || dubla_isnan(b)) return 0;
     return dubla_cmp(a, b) == 0;
@@ -69,8 +92,11 @@ static inline int dubla_le(dubla a, dubla b) {
 
 /*
  * dubla_abs: |x|.  A positive high part returns x, a negative one flips both
- * parts; a zero high part gives (+0.0, |lo|).  A NaN high part returns x
- * unchanged (a NaN stays a NaN).
+ * parts; a zero high part gives (+0.0, |lo|).
+ * Domain: every pair.
+ * Accuracy: exact (signs only change).
+ * Special values: a NaN high part returns x unchanged; |(-inf, 0)| is
+ * (+inf, -0.0); |(-0, -0)| is (+0, +0).
  */
 static inline dubla dubla_abs(dubla x) {
     double hi, lo;

@@ -57,7 +57,7 @@ EXACT = {
     "floor": mpmath.floor, "ceil": mpmath.ceil, "trunc": _trunc, "round": _round_away,
     "fmod": lambda a, b: a - b * _trunc(a / b),
     # Complex: arguments are (real, imaginary) pairs of pairs.
-    "cmul": lambda a, b: a * b, "cdiv": lambda a, b: a / b, "cabs": abs,
+    "cmul": lambda a, b: a * b, "cdiv": lambda a, b: a / b, "cabs": abs, "cabs_sqr": lambda z: abs(z) ** 2,
     "csin": mpmath.sin, "ccos": mpmath.cos, "ctan": mpmath.tan,
     "csinh": mpmath.sinh, "ccosh": mpmath.cosh, "ctanh": mpmath.tanh,
 }
@@ -274,6 +274,7 @@ DOMAINS = [
     Row("cmul", "parts in [-100, 100]", True, 0, cplx(100.0, 100.0, 2), 2000, 16),
     Row("cdiv", "parts in [-100, 100]", True, 0, cplx(100.0, 100.0, 2), 2000, 32),
     Row("cabs", "parts in [-1e10, 1e10]", True, 0, cplx(1e10, 1e10), 2000, 8),
+    Row("cabs_sqr", "parts in [-1e10, 1e10]", True, 0, cplx(1e10, 1e10), 2000, 4),
     Row("csin", "parts in [-8, 8]", True, 0, cplx(8.0, 8.0), 2000, 64),
     Row("ccos", "parts in [-8, 8]", True, 0, cplx(8.0, 8.0), 2000, 64),
     Row("ctan", "parts in [-4, 4]", True, 0, cplx(4.0, 4.0), 2000, 256),
