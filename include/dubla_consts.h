@@ -5,7 +5,9 @@
  * written as a hexadecimal float literal, so no decimal conversion can
  * change a bit; the comment beside it gives the two bit patterns.
  * Constants and the 2^(j/16) table: hi = binary64 nearest to the value,
- * lo = binary64 nearest to value - hi (mpmath, 300 bits).
+ * lo = binary64 nearest to value - hi (mpmath, 300 bits).  The three
+ * coefficient tables are fitted polynomials kept as bit patterns; the
+ * generator's docstring says what each achieves and how to measure it.
  * Valid C11 and C++17.
  */
 #ifndef DUBLA_CONSTS_H
@@ -59,7 +61,8 @@ DUBLA_TABLE_ static const double _dubla_exp_table[16][2] = {
 };
 
 /* Fitted coefficients of r^(j+2) for e^r on |r| <= (ln 2)/32, j = 0..10;
-   close to 1/(j+2)! but not equal to it (row 7 differs from 1/9! in the 11th digit). */
+   close to 1/(j+2)! but not equal to it (row 7 differs from 1/9! in the 11th digit).
+   1 + r(1 + r s(r)) is within 3.7e-35 (2^-114.4) of e^r there (gen_consts.py). */
 DUBLA_TABLE_ static const double _dubla_exp_coefs_n16[11][2] = {
     {0x1.0000000000000p-1, -0x1.3025fde8531bbp-154}, /* row 0: 3fe0000000000000 b653025fde8531bb */
     {0x1.5555555555555p-3, 0x1.555555555b8c8p-57}, /* row 1: 3fc5555555555555 3c6555555555b8c8 */
@@ -75,7 +78,8 @@ DUBLA_TABLE_ static const double _dubla_exp_coefs_n16[11][2] = {
 };
 
 /* Fitted coefficients of rsq^i of the sine factor, i = 0..11; rows 0 and 1 are the
-   correctly rounded -1/3! and 1/5!, later rows drift from (-1)^(i+1)/(2i+3)!. */
+   correctly rounded -1/3! and 1/5!, later rows drift from (-1)^(i+1)/(2i+3)!.
+   r(1 + r^2 P(r^2)) is within 3.5e-34 (2^-111.1) of sin r on |r| <= pi/4. */
 DUBLA_TABLE_ static const double _dubla_sin_coefs_n4[12][2] = {
     {-0x1.5555555555555p-3, -0x1.5555555555555p-57}, /* row 0: bfc5555555555555 bc65555555555555 */
     {0x1.1111111111111p-7, 0x1.1111111111111p-63}, /* row 1: 3f81111111111111 3c01111111111111 */
@@ -92,7 +96,8 @@ DUBLA_TABLE_ static const double _dubla_sin_coefs_n4[12][2] = {
 };
 
 /* Fitted coefficients of rsq^i of the cosine factor, i = 0..11; row 0 is -0.5 with a
-   non-zero low part, later rows drift from (-1)^(i+1)/(2i+2)!. */
+   non-zero low part, later rows drift from (-1)^(i+1)/(2i+2)!.
+   1 + r^2 Q(r^2) is within 3.1e-33 (2^-108.0) of cos r on |r| <= pi/4. */
 DUBLA_TABLE_ static const double _dubla_cos_coefs_n4[12][2] = {
     {-0x1.0000000000000p-1, 0x1.3145e4b37aeb8p-108}, /* row 0: bfe0000000000000 3933145e4b37aeb8 */
     {0x1.5555555555555p-5, 0x1.5555555555555p-59}, /* row 1: 3fa5555555555555 3c45555555555555 */

@@ -1,15 +1,31 @@
 #!/usr/bin/env python3
 """Generate (or check) include/dubla_consts.h.
 
-The eight double-double constants and the 2^(j/16) table are computed here with
-mpmath at 300 bits: hi is the binary64 nearest to the value, lo the binary64
-nearest to value - hi.  The three polynomial tables are fitted coefficients
-(for e^r on |r| <= (ln 2)/32 and for the sine and cosine factors on the
-reduced range |r| <= pi/4); they are not series values and cannot be recomputed
-from a formula, so they are kept here as their exact bit patterns.
+What each table is and where it came from:
+- The eight double-double constants (pi, e, sqrt(2), ln 2, ln 10, pi/2, 2/pi,
+  (ln 2)/16) and _dubla_exp_table, 2^(j/16) for j = 0..15: computed here with
+  mpmath at 300 bits; hi is the binary64 nearest to the value, lo the binary64
+  nearest to value - hi.  Rerunning the script recomputes them.
+- _dubla_exp_coefs_n16, _dubla_sin_coefs_n4, _dubla_cos_coefs_n4: fitted
+  polynomial coefficients, part of the library's definition (exp, sin and cos
+  are defined bit for bit by these exact values), so they are kept below as
+  their bit patterns and never refitted.  They are not series values: the
+  first coefficients agree with the Taylor ones to 28 digits or more, the last drift
+  from them (by 7e-6 relative for the last of exp, 2e-6 for sine and cosine)
+  as a fit over the whole interval does.  The procedure that fitted them is
+  not recorded; what they achieve is, and `--fit-error` measures it again
+  (mpmath at 300 bits, 6000 points, exact coefficients):
+    e^r   ~ 1 + r(1 + r s(r)), s of degree 10 (11 rows): within 3.7e-35
+          relative (2^-114.4) on |r| <= (ln 2)/32;
+    sin r ~ r(1 + r^2 P(r^2)), P of degree 11 (12 rows): within 3.5e-34
+          (2^-111.1) on |r| <= pi/4;
+    cos r ~ 1 + r^2 Q(r^2), Q of degree 11 (12 rows): within 3.1e-33
+          (2^-108.0) on |r| <= pi/4;
+  the worst at the ends of the intervals.
 
-Usage:  python3 tools/gen_consts.py           # rewrite the header
-        python3 tools/gen_consts.py --check   # exit 1 if the header differs
+Usage:  python3 tools/gen_consts.py             # rewrite the header
+        python3 tools/gen_consts.py --check     # exit 1 if the header differs
+        python3 tools/gen_consts.py --fit-error # measure the fitted polynomials
 """
 import os
 import struct
@@ -121,7 +137,9 @@ def render():
         " * written as a hexadecimal float literal, so no decimal conversion can",
         " * change a bit; the comment beside it gives the two bit patterns.",
         " * Constants and the 2^(j/16) table: hi = binary64 nearest to the value,",
-        " * lo = binary64 nearest to value - hi (mpmath, 300 bits).",
+        " * lo = binary64 nearest to value - hi (mpmath, 300 bits).  The three",
+        " * coefficient tables are fitted polynomials kept as bit patterns; the",
+        " * generator's docstring says what each achieves and how to measure it.",
         " * Valid C11 and C++17.",
         " */",
         "#ifndef DUBLA_CONSTS_H",
@@ -157,20 +175,54 @@ def render():
     parts.append("")
     parts.append(table("_dubla_exp_coefs_n16", fitted(EXP_COEFS_N16),
                        "/* Fitted coefficients of r^(j+2) for e^r on |r| <= (ln 2)/32, j = 0..10;\n"
-                       "   close to 1/(j+2)! but not equal to it (row 7 differs from 1/9! in the 11th digit). */"))
+                       "   close to 1/(j+2)! but not equal to it (row 7 differs from 1/9! in the 11th digit).\n"
+                       "   1 + r(1 + r s(r)) is within 3.7e-35 (2^-114.4) of e^r there (gen_consts.py). */"))
     parts.append("")
     parts.append(table("_dubla_sin_coefs_n4", fitted(SIN_COEFS_N4),
                        "/* Fitted coefficients of rsq^i of the sine factor, i = 0..11; rows 0 and 1 are the\n"
-                       "   correctly rounded -1/3! and 1/5!, later rows drift from (-1)^(i+1)/(2i+3)!. */"))
+                       "   correctly rounded -1/3! and 1/5!, later rows drift from (-1)^(i+1)/(2i+3)!.\n"
+                       "   r(1 + r^2 P(r^2)) is within 3.5e-34 (2^-111.1) of sin r on |r| <= pi/4. */"))
     parts.append("")
     parts.append(table("_dubla_cos_coefs_n4", fitted(COS_COEFS_N4),
                        "/* Fitted coefficients of rsq^i of the cosine factor, i = 0..11; row 0 is -0.5 with a\n"
-                       "   non-zero low part, later rows drift from (-1)^(i+1)/(2i+2)!. */"))
+                       "   non-zero low part, later rows drift from (-1)^(i+1)/(2i+2)!.\n"
+                       "   1 + r^2 Q(r^2) is within 3.1e-33 (2^-108.0) of cos r on |r| <= pi/4. */"))
     parts += ["", "#ifdef __cplusplus", "}", "#endif", "", "#endif /* DUBLA_CONSTS_H */", ""]
     return "\n".join(parts)
 
 
+def fit_errors(points=3000):
+    """Largest relative error of each fitted polynomial on its interval."""
+    def coefs(rows):
+        return [mpmath.mpf(from_bits(a)) + mpmath.mpf(from_bits(b)) for a, b in rows]
+
+    def horner(c, x):
+        s = mpmath.mpf(0)
+        for a in reversed(c):
+            s = s * x + a
+        return s
+
+    e, s_, c = coefs(EXP_COEFS_N16), coefs(SIN_COEFS_N4), coefs(COS_COEFS_N4)
+    cases = [
+        ("exp", lambda r: 1 + r * (1 + r * horner(e, r)), mpmath.exp, mpmath.log(2) / 32),
+        ("sin", lambda r: r * (1 + r * r * horner(s_, r * r)), mpmath.sin, mpmath.pi / 4),
+        ("cos", lambda r: 1 + r * r * horner(c, r * r), mpmath.cos, mpmath.pi / 4),
+    ]
+    for name, poly, ref, bound in cases:
+        worst, at = 0, 0
+        for i in range(1, points + 1):
+            for r in (bound * i / points, -bound * i / points):
+                err = abs(poly(r) / ref(r) - 1)
+                if err > worst:
+                    worst, at = err, r
+        print("%s: %s relative (2^%.1f) at r = %s" % (name, mpmath.nstr(worst, 3), float(mpmath.log(worst, 2)),
+                                                      mpmath.nstr(at, 5)))
+
+
 def main():
+    if "--fit-error" in sys.argv:
+        fit_errors()
+        return 0
     text = render()
     if "--check" in sys.argv:
         with open(HEADER) as f:
