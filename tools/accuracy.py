@@ -270,7 +270,8 @@ def main():
                 else "1" if r["band"] == 1 else f"2^{int(math.log2(r['band']))}")
         arg = ", ".join(fmt_pair(p) for p in r["worst_arg"])
         bound = "–" if r["bound"] is None else fmt_units(r["bound"])
-        h.append(f"| {r['fn']} | {r['label']} | {'yes' if r['promised'] else 'edge'} | {r['n']} | {band} | "
+        label = r["label"].replace("|", "\\|")
+        h.append(f"| {r['fn']} | {label} | {'yes' if r['promised'] else 'edge'} | {r['n']} | {band} | "
                  f"{fmt_units(r['median'])} | {fmt_units(r['worst'])} | {bound} | {fmt_digits(r['median_digits'])} | "
                  f"{fmt_digits(r['worst_digits'])} | {arg} |")
     h.append("")
