@@ -12,6 +12,16 @@
  * in the order and grouping written.  Compile with -ffp-contract=off and never
  * with fast-math: a fused multiply-add or a regrouping changes low parts.
  *
+ * Doc blocks.  Every public function of the lower layer (this header,
+ * dubla_utils.h, dubla_math.h, dubla_io.h, dubla_complex.h) carries a block
+ * of the same form: its name and what it computes; Domain: the arguments it
+ * is meant for; Accuracy: the worst error measured against mpmath at 250
+ * bits over the rows of tests/accuracy/accuracy_table.py (the page
+ * docs/accuracy.md, whose bounds the tests assert), in units u = 2^-104 of
+ * relative error (1 u is about 4.9e-32, 31.3 correct digits) and as correct
+ * digits, then where it degrades; Special values.  Method and error analysis
+ * follow where they matter.
+ *
  * Valid C11 and C++17; every function is static inline and allocates nothing.
  */
 #ifndef DUBLA_H
@@ -56,19 +66,41 @@ typedef __m128d dubla;
  * Construction and decomposition
  * ------------------------------------------------------------------------- */
 
-/* Writes the high part (lane 0) to *hi and the low part (lane 1) to *lo. */
+/*
+ * dubla_extract: writes the high part (lane 0) to *hi and the low part
+ * (lane 1) to *lo.
+ * Domain: every pair; hi and lo must point to writable doubles.
+ * Accuracy: exact (bits copied).
+ * Special values: NaN payloads and zero signs are kept.
+ */
 static inline void dubla_extract(dubla x, double *hi, double *lo) {
     *hi = _mm_cvtsd_f64(x);
     *lo = _mm_cvtsd_f64(_mm_unpackhi_pd(x, x));
 }
 
-/* The value (d, +0.0). */
+/*
+ * dubla_from_double: the pair (d, +0.0).
+ * Domain: every binary64.
+ * Accuracy: exact.
+ * Special values: NaN and infinities go into the high part as they are.
+ */
 static inline dubla dubla_from_double(double d) { return _mm_set_pd(0.0, d); }
 
-/* The pair (hi, lo) exactly as given: no renormalisation. */
+/*
+ * dubla_from_hi_lo: the pair (hi, lo) exactly as given, not renormalised.
+ * Domain: every two binary64 values; the kernel expects |lo| <= ulp(hi)/2
+ * (a normalised pair) for its stated accuracy.
+ * Accuracy: exact.
+ * Special values: kept as given.
+ */
 static inline dubla dubla_from_hi_lo(double hi, double lo) { return _mm_set_pd(lo, hi); }
 
-/* Flips the sign bit of both parts; nothing else changes (-(+0,+0) = (-0,-0)). */
+/*
+ * dubla_neg: -x, the sign bit of both parts flipped; nothing else changes.
+ * Domain: every pair.
+ * Accuracy: exact.
+ * Special values: -(+0, +0) = (-0, -0); a NaN keeps its payload.
+ */
 static inline dubla dubla_neg(dubla x) { return _mm_xor_pd(x, _mm_set1_pd(-0.0)); }
 
 /* Quiet NaN 0x7FF8000000000000, the NaN every special-value test returns. */
@@ -98,19 +130,78 @@ static inline int _dubla_is_inf_part(double v) { return fabs(v) > DUBLA_DBL_MAX_
 #endif
 
 /* ---------------------------------------------------------------------------
- * Exact product error
+ * Error-free transforms
+ *
+ * The building blocks of every kernel operation: each returns the rounded
+ * binary64 result of one operation and gives its exact rounding error, so
+ * that result + error is the exact value.  The steps are written once here
+ * and every kernel step that needs one calls it; the order of the binary64
+ * operations inside is part of the results' bits (a vector version must
+ * repeat it).  Exactness assumes rounding to nearest and no overflow; a
+ * caller that can overflow tests the rounded result before using the error.
  * ------------------------------------------------------------------------- */
 
-/* _dubla_exact_mul_err_fast: Dekker's splitting steps without the guard, for
-   callers that know |a|, |b| and |p| are at most 6.7e299 (or NaN). */
+/*
+ * _dubla_two_sum: s = fl(a + b), *err = (a + b) - s (Knuth's two-sum, six
+ * operations).  Precondition: none on the order of |a| and |b|.
+ * Exact: s + *err == a + b whenever s is finite.
+ */
+DUBLA_HOT_FN_ double _dubla_two_sum(double a, double b, double *err) {
+    double s = a + b;
+    double v = s - a;
+    *err = (a - (s - v)) + (b - v);
+    return s;
+}
+
+/*
+ * _dubla_two_diff: s = fl(a - b), *err = (a - b) - s; the two-sum of a and
+ * -b, written with its own steps so that signed zeros come out as they do
+ * from a - b (the two-sum of a and -b can differ in the sign of a zero
+ * error).  Precondition: none.  Exact: s + *err == a - b whenever s is finite.
+ */
+DUBLA_HOT_FN_ double _dubla_two_diff(double a, double b, double *err) {
+    double s = a - b;
+    double v = s - a;
+    *err = (a - (s - v)) - (b + v);
+    return s;
+}
+
+/*
+ * _dubla_fast_two_sum: s = fl(a + b), *err = b - (s - a) (Dekker's fast
+ * two-sum, three operations).  Precondition: a == 0 or the exponent of a is
+ * at least that of b (true when |a| >= |b|), as for the high and low parts of
+ * a renormalisation.  Exact: s + *err == a + b whenever the precondition
+ * holds and s is finite; without the precondition *err is only approximate.
+ */
+DUBLA_HOT_FN_ double _dubla_fast_two_sum(double a, double b, double *err) {
+    double s = a + b;
+    *err = b - (s - a);
+    return s;
+}
+
+/*
+ * _dubla_split: Veltkamp's splitting of a into hi + *lo, each part with at
+ * most 26 significant bits (lo may carry the sign opposite to a).
+ * Precondition: |a| <= 6.7e299, so that 134217729 * a stays finite.
+ * Exact: hi + *lo == a.
+ */
+DUBLA_HOT_FN_ double _dubla_split(double a, double *lo) {
+    double c = DUBLA_SPLITTER_ * a;
+    double hi = c - (c - a);
+    *lo = a - hi;
+    return hi;
+}
+
+
+/*
+ * _dubla_exact_mul_err_fast: Dekker's product error a*b - p of p = fl(a*b)
+ * from the splittings of a and b, without the guard.  Precondition: |a|, |b|
+ * and |p| at most 6.7e299 (or NaN).  Exact when a*b does not underflow.
+ */
 DUBLA_HOT_FN_ double _dubla_exact_mul_err_fast(double a, double b, double p) {
-    double c, ahi, alo, bhi, blo;
-    c = DUBLA_SPLITTER_ * a;
-    ahi = c - (c - a);
-    alo = a - ahi;
-    c = DUBLA_SPLITTER_ * b;
-    bhi = c - (c - b);
-    blo = b - bhi;
+    double ahi, alo, bhi, blo;
+    ahi = _dubla_split(a, &alo);
+    bhi = _dubla_split(b, &blo);
     return (((ahi * bhi - p) + ahi * blo) + alo * bhi) + alo * blo;
 }
 
@@ -148,8 +239,11 @@ DUBLA_COLD_FN_ double _dubla_exact_mul_err_guarded(double a, double b, double p)
 
 /*
  * dubla_exact_mul_err: the rounding error a*b - p of the binary64 product
- * p = fl(a*b).  Precondition: p is finite.  The result is exact when a*b does
- * not underflow.
+ * p = fl(a*b), the error-free transform of a product.
+ * Domain: p finite.
+ * Accuracy: exact (p + error == a*b) when a*b does not underflow; below the
+ * normal range the error is rounded like any subnormal.
+ * Special values: a NaN argument gives NaN.
  * Top of the range: the partial product ahi*bhi can exceed |a*b| by a factor
  * up to about 1 + 2^-26, so for |p| within that factor of 2^1024 it would
  * overflow and the error come out infinite (DBL_MAX * 1 and DBL_MAX / DBL_MAX
@@ -190,47 +284,61 @@ DUBLA_COLD_FN_ dubla _dubla_renorm_special(double s, double hi, double lo) {
 }
 
 /*
- * dubla_add: a + b.  Two-sum of the high parts, the low parts added to each
- * other first, then a fast two-sum.  Relative error about 2^-104 for operands
- * of one sign.  A sum that overflows gives (+-inf, +0.0), whether the leading
- * sum overflows or the final renormalisation rounds past DBL_MAX (the same
- * test on the final high part; without it the low part would be -inf).
+ * dubla_add: a + b.
+ * Domain: normalised pairs whose sum stays below 2^1024.
+ * Accuracy: 0.35 u (31.8 digits) worst for operands of one sign.  Under
+ * cancellation (operands of opposite signs) the error is bounded relative
+ * to |a| + |b|, not to the result: 0.35 u of |a| + |b| measured, so the
+ * result keeps 31.8 digits of the larger operand, not of itself.
+ * Special values: a sum that overflows gives (+-inf, +0.0), whether the
+ * leading sum overflows or the final renormalisation rounds past DBL_MAX
+ * (the same test on the final high part; without it the low part would be
+ * -inf); NaN operands give NaN parts.
+ * Method and error: two-sum of the high parts (exact), the low parts added
+ * to each other and to its error (two roundings, each at most 2^-106 of
+ * |alo + blo + e|, which is at most about 2^-52 |a + b| for operands of one
+ * sign), then a fast two-sum renormalises.
  */
 DUBLA_HOT_FN_ dubla dubla_add(dubla a, dubla b) {
-    double ahi, alo, bhi, blo, s, v, e, t, hi, lo;
+    double ahi, alo, bhi, blo, s, e, t, hi, lo;
     dubla_extract(a, &ahi, &alo);
     dubla_extract(b, &bhi, &blo);
-    s = ahi + bhi;
-    v = s - ahi;
-    e = (ahi - (s - v)) + (bhi - v); /* two-sum: s + e == ahi + bhi exactly */
+    s = _dubla_two_sum(ahi, bhi, &e);
     t = e + (alo + blo);
-    hi = s + t;
-    lo = t - (hi - s);
+    hi = _dubla_fast_two_sum(s, t, &lo);
     /* One test for both overflows (and NaN): see _dubla_renorm_special. */
     if (DUBLA_UNLIKELY_(!(fabs(hi) <= DUBLA_DBL_MAX_))) return _dubla_renorm_special(s, hi, lo);
     return dubla_from_hi_lo(hi, lo);
 }
 
-/* dubla_sub: a - b, bit for bit dubla_add(a, dubla_neg(b)); overflow as in dubla_add. */
+/*
+ * dubla_sub: a - b, the steps of dubla_add with a two-difference.
+ * Domain: normalised pairs whose difference stays below 2^1024.
+ * Accuracy: 0.36 u (31.8 digits) worst for operands of opposite signs;
+ * under cancellation bounded relative to |a| + |b| (0.37 u of it measured).
+ * Special values: overflow as in dubla_add; NaN operands give NaN parts.
+ */
 DUBLA_HOT_FN_ dubla dubla_sub(dubla a, dubla b) {
-    double ahi, alo, bhi, blo, s, v, e, t, hi, lo;
+    double ahi, alo, bhi, blo, s, e, t, hi, lo;
     dubla_extract(a, &ahi, &alo);
     dubla_extract(b, &bhi, &blo);
-    s = ahi - bhi;
-    v = s - ahi;
-    e = (ahi - (s - v)) - (bhi + v);
+    s = _dubla_two_diff(ahi, bhi, &e);
     t = e + (alo - blo);
-    hi = s + t;
-    lo = t - (hi - s);
+    hi = _dubla_fast_two_sum(s, t, &lo);
     if (DUBLA_UNLIKELY_(!(fabs(hi) <= DUBLA_DBL_MAX_))) return _dubla_renorm_special(s, hi, lo);
     return dubla_from_hi_lo(hi, lo);
 }
 
 /*
- * dubla_mul: a * b.  Exact product of the high parts plus the two cross
- * products (alo*blo is below the precision kept).  Relative error a few units
- * of 2^-104.  A product that overflows, in the leading product or in the
- * final renormalisation, gives (+-inf, +0.0).
+ * dubla_mul: a * b.
+ * Domain: normalised pairs whose product lies in the normal range (above
+ * about 2^-968 its low part keeps 53 bits) and below 2^1024.
+ * Accuracy: 0.64 u (31.5 digits) worst, across exponents +-480 too; 1.27 u
+ * for products within 2^-20 of 2^1024.
+ * Special values: a product that overflows, in the leading product or in the
+ * final renormalisation, gives (+-inf, +0.0); NaN operands give NaN parts.
+ * Method: exact product of the high parts (dubla_exact_mul_err) plus the two
+ * cross products; alo*blo is below the precision kept.
  */
 DUBLA_HOT_FN_ dubla dubla_mul(dubla a, dubla b) {
     double ahi, alo, bhi, blo, p, e, hi, lo;
@@ -239,22 +347,27 @@ DUBLA_HOT_FN_ dubla dubla_mul(dubla a, dubla b) {
     p = ahi * bhi;
     e = dubla_exact_mul_err(ahi, bhi, p); /* for an infinite p its value is not used */
     e = e + (ahi * blo + alo * bhi);
-    hi = p + e;
-    lo = e - (hi - p);
+    hi = _dubla_fast_two_sum(p, e, &lo);
     if (DUBLA_UNLIKELY_(!(fabs(hi) <= DUBLA_DBL_MAX_))) return _dubla_renorm_special(p, hi, lo);
     return dubla_from_hi_lo(hi, lo);
 }
 
 /*
- * dubla_div: a / b.  Quotient of the high parts, the remainder a - q1*b in
- * double-double, and one correction q2 = remainder / bhi.
+ * dubla_div: a / b.
+ * Domain: normalised pairs with b non-zero and a quotient in the normal
+ * range.
+ * Accuracy: 1.39 u (31.2 digits) worst, across exponents +-480 too; 1.27 u
+ * for quotients within 2^-20 of 2^1024.
  * Special values: b zero gives (ahi/bhi, +0.0), or the quiet NaN for 0/0;
  * b infinite gives a signed zero, or NaN when a is infinite or NaN; an
  * infinite leading quotient, or a final high part q1 + q2 that overflows,
  * gives (+-inf, +0.0).
+ * Method: quotient q1 of the high parts, the remainder a - q1*b in
+ * double-double (exact product, two-difference), one correction
+ * q2 = remainder / bhi, and the remainder's low part divided in.
  */
 static inline dubla dubla_div(dubla a, dubla b) {
-    double ahi, alo, bhi, blo, q1, p1, p2, s, v, e, t, rh, rl, q2, hi, lo;
+    double ahi, alo, bhi, blo, q1, p1, p2, s, e, t, rh, rl, q2, hi, lo;
     dubla_extract(a, &ahi, &alo);
     dubla_extract(b, &bhi, &blo);
     if (bhi == 0.0 && blo == 0.0) {
@@ -270,16 +383,13 @@ static inline dubla dubla_div(dubla a, dubla b) {
     if (_dubla_is_inf_part(q1)) return dubla_from_hi_lo(q1, 0.0);
     p1 = bhi * q1;
     p2 = dubla_exact_mul_err(q1, bhi, p1) + q1 * blo;
-    s = ahi - p1;
-    v = s - ahi;
-    e = (ahi - (s - v)) - (p1 + v); /* two-difference: s + e == ahi - p1 */
+    s = _dubla_two_diff(ahi, p1, &e); /* s + e == ahi - p1 exactly */
     t = (alo - p2) + e;
-    rh = s + t;
-    rl = t - (rh - s);
+    rh = _dubla_fast_two_sum(s, t, &rl);
     q2 = rh / bhi;
-    hi = q1 + q2;
+    hi = _dubla_fast_two_sum(q1, q2, &lo);
     if (DUBLA_UNLIKELY_(_dubla_is_inf_part(hi))) return dubla_from_hi_lo(hi, 0.0);
-    lo = (q2 - (hi - q1)) + rl / bhi;
+    lo = lo + rl / bhi;
     return dubla_from_hi_lo(hi, lo);
 }
 
@@ -301,8 +411,7 @@ DUBLA_COLD_FN_ dubla _dubla_sqrt_top(double xhi, double xlo) {
     err = ((xhi - est) - estlo) + xlo;
     dy = (0.5 * err) * y;
     c = zlo + dy;
-    hi = z + c;
-    lo = c - (hi - z);
+    hi = _dubla_fast_two_sum(z, c, &lo);
     if (_dubla_is_inf_part(hi * 2.0)) return dubla_from_hi_lo(hi * 2.0, 0.0);
     return dubla_from_hi_lo(hi * 2.0, lo * 2.0);
 }
@@ -318,11 +427,18 @@ DUBLA_COLD_FN_ dubla _dubla_sqrt_special(dubla x) {
 }
 
 /*
- * dubla_sqrt: square root by one Newton correction of z = xhi / sqrt(xhi).
+ * dubla_sqrt: the square root of x.
+ * Domain: normalised x >= 0; full accuracy from about 2^-968 up.
+ * Accuracy: 1.56 u (31.1 digits) worst on [1e-290, 1e300]; 1.27 u within
+ * 2^-20 of 2^1024.  Below about 2^-968 the low part and the residual are
+ * subnormal: on [1e-308, 1e-290] the error reaches 4.4e15 u (15.7 digits).
  * Special values: a negative value (including -inf and (0, negative lo))
- * gives (NaN, +0.0); a zero high part, +inf and NaN return x unchanged.
- * Top of the range: see _dubla_sqrt_top.  An infinite final high part (only
- * from an infinite or huge non-normalised low part) gives (+inf, +0.0).
+ * gives (NaN, +0.0); a zero high part, +inf and NaN return x unchanged; an
+ * infinite final high part (only from an infinite or huge non-normalised low
+ * part) gives (+inf, +0.0).
+ * Method: one Newton correction of z = xhi / sqrt(xhi), the residual
+ * x - z^2 formed with the exact product.  Top of the range: see
+ * _dubla_sqrt_top.
  * The two exact products need only part of their overflow guard here: with
  * 0 < xhi <= DBL_MAX, y = 1/sqrt(xhi) is below 4.6e161 and z below 2^512, so
  * of the three magnitudes dubla_exact_mul_err tests only xhi (for xhi*y) and
@@ -346,9 +462,8 @@ static inline dubla dubla_sqrt(dubla x) {
     err = ((xhi - est) - estlo) + xlo; /* residual x - (z + zlo)^2 to first order */
     dy = (0.5 * err) * y;
     c = zlo + dy;
-    hi = z + c;
+    hi = _dubla_fast_two_sum(z, c, &lo);
     if (DUBLA_UNLIKELY_(_dubla_is_inf_part(hi))) return dubla_from_hi_lo(hi, 0.0);
-    lo = c - (hi - z);
     return dubla_from_hi_lo(hi, lo);
 }
 

@@ -6,7 +6,9 @@
  * Every function is composed from the kernel of dubla.h in the order written;
  * scalar steps are single binary64 operations (build with -ffp-contract=off).
  * Range and special-value tests look at the high part unless stated.  A NaN
- * made by a special-value test is (0x7FF8000000000000, +0.0).
+ * made by a special-value test is (0x7FF8000000000000, +0.0).  Doc blocks
+ * follow the template of dubla.h (u = 2^-104 of relative error, measured
+ * against mpmath; tests/accuracy/accuracy_table.py has the domains).
  * Valid C11 and C++17; every function is static inline and allocates nothing.
  */
 #ifndef DUBLA_MATH_H
@@ -48,14 +50,30 @@ static inline double _dubla_scale2(double v, int m) {
 #define DUBLA_SIXTEEN_OVER_LN2_ 23.083120654223414 /* 0x40371547652b82fe */
 
 /*
- * dubla_exp: e^x to about 32 significant digits over the normal range.
+ * dubla_exp: e^x.
+ * Domain: every x; full double-double accuracy for results above 2^-969
+ * (x above about -671.7).
+ * Accuracy: 0.66 u (31.5 digits) worst on [-1, 1], 0.45 u for |x| below
+ * 0.1; the error grows with |x|, measured at most 0.44 (1 + |x|) u: 15.8 u
+ * (30.1 digits) on [-50, 50], 194 u (29.0 digits) on [-671, 709.78].  Below
+ * x = -671.7 the low part of the result is subnormal: on [-708, -671] the
+ * error reaches 1.8e15 u (16.0 digits); results below 2^-1022 (x < -708.4)
+ * are subnormal binary64 numbers with only the bits they have.
+ * Special values: NaN -> (NaN, +0.0); hi > 709.782712893384 -> (+inf, +0.0);
+ * hi < -745.1332191019411 -> (+0.0, +0.0) (strict tests: the thresholds go
+ * on).
  * Method: k = round(hi * 16/ln2) (hi only), r = x - k*(ln2/16) with |r| <~
  * (ln 2)/32, e^r by the fitted degree-12 polynomial 1 + r(1 + r*s(r)), times
- * the table value 2^((k mod 16)/16), both parts scaled by 2^floor(k/16).
- * Special values: NaN -> (NaN, +0.0); hi > 709.782712893384 -> (+inf, +0.0);
- * hi < -745.1332191019411 -> (+0.0, +0.0) (strict tests: the thresholds go on).
- * The result is not renormalised after the scaling; below the normal range it
- * loses precision gradually.
+ * the table value 2^((k mod 16)/16), both parts scaled by 2^floor(k/16); the
+ * result is not renormalised after the scaling.
+ * Error analysis: r is formed in double-double; the product k*(ln 2)/16 and
+ * the sum of the low parts in the subtraction each round at about
+ * 2^-106 |x|, and the stored (ln 2)/16 is 2^-114.4 from the true value
+ * (11.9 u at k = 16384).  That absolute error of r is a relative error of
+ * e^x of up to about |x|/2 u, hence the growth with |x|: about 32 digits
+ * near 0, about 29 near |x| = 700.  The polynomial (within 2^-114.4 of e^r
+ * on the reduced range), the table product and the final product add about
+ * one unit.
  */
 static inline dubla dubla_exp(dubla x) {
     const dubla one = dubla_from_double(1.0);
@@ -103,14 +121,26 @@ static inline dubla _dubla_log_halley_step(dubla x, dubla y, dubla *delta) {
 }
 
 /*
- * dubla_log: natural logarithm.  Starts from the binary64 log of hi and
- * refines it by Halley's iteration on e^y - x (cubic convergence): one step,
- * and a second only when the first moved y by more than 0.001.
- * About 32 digits for canonical x from about 1e-290 to half DBL_MAX (also
- * near 1); fewer toward the bottom of the normal range.
+ * dubla_log: the natural logarithm of x.
+ * Domain: x > 0; full accuracy for x from about 1e-290 to DBL_MAX/2.
+ * Accuracy: 0.80 u (31.4 digits) worst on [1e-290, 8e307].  Near 1 the
+ * error is absolute, not relative: within 0.50 u of log x for
+ * x = 1 +- 10^-[1, 15].  A binary64 x there (zero low part) still gets
+ * 25.5 u (29.9 digits), but a double-double x whose low part matters gets
+ * only about 2^-104 / |log x| relative: 4.6e9 u (21.6 digits) measured.
+ * Toward the bottom of the normal range digits go: 4.0e11 u (19.7 digits)
+ * on [1e-307, 1e-290].  Above DBL_MAX/2 the result is the binary64 log of
+ * hi: 1.6e15 u (16.1 digits).
  * Special values: NaN -> NaN; zero -> (-inf, +0.0); negative -> NaN;
- * +inf -> (+inf, +0.0).  For x above DBL_MAX/2, x + e^y overflows and the
- * result is the binary64 log of hi.
+ * +inf -> (+inf, +0.0).
+ * Method: starts from the binary64 log of hi and refines it by Halley's
+ * iteration on e^y - x (cubic convergence): one step, and a second only when
+ * the first moved y by more than 0.001.
+ * Error analysis: the step is as good as e^y, whose error is relative, i.e.
+ * an absolute error of y below one unit, small relative to log x except
+ * near x = 1.  Below about 2^-969 (1e-292) e^y has a subnormal low part and
+ * the step loses digits with it; above DBL_MAX/2, x + e^y overflows, the
+ * correction comes out zero and y stays the binary64 start.
  */
 static inline dubla dubla_log(dubla x) {
     double hi, lo, dhi, dlo;
@@ -135,15 +165,22 @@ static inline dubla dubla_log(dubla x) {
 
 /*
  * dubla_pow: base^exp = e^(exp * ln|base|), with the sign set by an odd
- * integer exponent.  The exponent counts as an integer when round(ehi) == ehi,
- * elo == 0 and |ehi| <= 9e18.
- * Special values: exp zero -> (1.0, +0.0) for every base; base zero -> signed
- * zero or infinity by the sign of ehi and an odd integer exponent with a -0
- * high part; negative base with a non-integer exponent -> NaN.  The absolute
- * error of exp * ln|base| becomes the relative error of the result.
- * A zero base with a NaN exponent gives (+0.0, +0.0), not NaN: a NaN does not
- * compare below zero, so it takes the positive-exponent branch (IEEE pow
- * would give NaN; a later variant could test for NaN first).
+ * integer exponent.  The exponent counts as an integer when
+ * round(ehi) == ehi, elo == 0 and |ehi| <= 9e18.
+ * Domain: base > 0, or base < 0 with an integer exponent; results in the
+ * normal range.
+ * Accuracy: the absolute error of t = exp * ln|base| becomes the relative
+ * error of the result, measured at most 0.52 (1 + |exp| + |t|) u: 3.5 u
+ * (30.8 digits) worst for t in [-1, 1] (bases in [1e-3, 1e3]); 1.1e4 u
+ * (27.3 digits) for t in [-650, 700], where |exp| is large as well; 61 u
+ * (29.5 digits) for negative bases with integer exponents up to 60.
+ * Special values: exp zero -> (1.0, +0.0) for every base; base zero ->
+ * signed zero or infinity by the sign of ehi and an odd integer exponent
+ * with a -0 high part; negative base with a non-integer exponent -> NaN;
+ * overflow and underflow as dubla_exp.  A zero base with a NaN exponent
+ * gives (+0.0, +0.0), not NaN: a NaN does not compare below zero, so it
+ * takes the positive-exponent branch (IEEE pow would give NaN; a later
+ * variant could test for NaN first).
  */
 static inline dubla dubla_pow(dubla base, dubla exp) {
     double bhi, blo, ehi, elo, rounded_e;
@@ -179,13 +216,20 @@ static inline dubla dubla_pow(dubla base, dubla exp) {
 #define DUBLA_HYP_SERIES_ 0.0001 /* 0x3f1a36e2eb1c432d: below it the odd series */
 
 /*
- * dubla_sinh: (e^x - e^-x)/2 with e^-x = 1/e^x; for |hi| < 1e-4 the series
- * x + x^3/6 + x^5/120 (relative error about 2e-28 just below the threshold).
+ * dubla_sinh: the hyperbolic sine (e^x - e^-x)/2 with e^-x = 1/e^x; for
+ * |hi| < 1e-4 the series x + x^3/6 + x^5/120.
+ * Domain: every x; finite results for |x| up to 709.78.
+ * Accuracy: grows with |x| as exp's, measured at most 0.50 (1 + |x|) u:
+ * 298 u (28.8 digits) on [-671, 671].  Just above the series threshold
+ * e^x - e^-x cancels about log2(1/|x|) bits: 152 u (29.1 digits) on
+ * 1e-4 <= |x| <= 1.  The series stops at x^5: 3.5e3 u (27.8 digits, about
+ * 2e-28 relative) just below 1e-4, much less further down.  Below x = -671
+ * e^x has a subnormal low part: 7.2e15 u (15.4 digits) on [-709, -671].
  * Special values: NaN and +-inf return x unchanged; overflow gives +-inf.
  * Overflow band: e^x itself overflows once hi > 709.782712893384, so the
  * result is +-inf from |x| = 709.78 on, although sinh x stays finite up to
- * |x| = 710.4758600739439 (e^x/2 <= DBL_MAX).  A variant computing e^(x - ln 2)
- * could cover that last 0.69.
+ * |x| = 710.4758600739439 (e^x/2 <= DBL_MAX).  A variant computing
+ * e^(x - ln 2) could cover that last 0.69.
  */
 static inline dubla dubla_sinh(dubla x) {
     double hi, lo;
@@ -207,12 +251,18 @@ static inline dubla dubla_sinh(dubla x) {
 }
 
 /*
- * dubla_cosh: (e^x + e^-x)/2 with e^-x = 1/e^x; no series branch.
+ * dubla_cosh: the hyperbolic cosine (e^x + e^-x)/2 with e^-x = 1/e^x; no
+ * series branch.
+ * Domain: every x; finite results for |x| up to 709.78.
+ * Accuracy: 0.51 u (31.6 digits) worst on [-1, 1]; grows with |x| as exp's,
+ * measured at most 0.50 (1 + |x|) u: 241 u (28.9 digits) on [-671, 671].
+ * Below x = -671 e^x has a subnormal low part: 8.0e15 u (15.4 digits) on
+ * [-709, -671].
  * Special values: NaN returns x unchanged; +-inf gives (+inf, +0.0).
- * Overflow band: as sinh, (+inf, +0.0) from |x| = 709.78 on (x > 709.782712893384
- * through e^x; x < -709.78 through the reciprocal 1/e^x), while cosh x is
- * finite up to |x| = 710.4758600739439; a variant computing e^(|x| - ln 2)
- * could cover that band.
+ * Overflow band: as sinh, (+inf, +0.0) from |x| = 709.78 on
+ * (x > 709.782712893384 through e^x; x < -709.78 through the reciprocal
+ * 1/e^x), while cosh x is finite up to |x| = 710.4758600739439; a variant
+ * computing e^(|x| - ln 2) could cover that band.
  */
 static inline dubla dubla_cosh(dubla x) {
     double hi, lo;
@@ -226,10 +276,16 @@ static inline dubla dubla_cosh(dubla x) {
 }
 
 /*
- * dubla_tanh: (e^x - e^-x)/(e^x + e^-x); for |hi| < 1e-4 the series
- * x - x^3/3 + (2/15)x^5 (relative error about 5e-26 just below the threshold).
- * Special values: NaN returns x unchanged; +-inf, and arguments for which e^x
- * or its reciprocal leaves the binary64 range, give (+-1.0, +0.0).
+ * dubla_tanh: the hyperbolic tangent (e^x - e^-x)/(e^x + e^-x); for
+ * |hi| < 1e-4 the series x - x^3/3 + (2/15)x^5.
+ * Domain: every x.
+ * Accuracy: 72 u (29.5 digits) worst on [-40, 40] and 36 u (29.7 digits)
+ * on 1e-4 <= |x| <= 1, both just above the series threshold, where
+ * e^x - e^-x cancels; a few units elsewhere.  The series below 1e-4 loses
+ * more: 6.5e5 u (25.5 digits, about 5e-26 relative) just below the
+ * threshold, much less further down.
+ * Special values: NaN returns x unchanged; +-inf, and arguments for which
+ * e^x or its reciprocal leaves the binary64 range, give (+-1.0, +0.0).
  */
 static inline dubla dubla_tanh(dubla x) {
     double hi, lo, ehi, elo, mhi, mlo;
@@ -259,9 +315,11 @@ static inline dubla dubla_tanh(dubla x) {
  * ========================================================================= */
 
 /*
- * dubla_floor: the largest integer <= x.  The high part decides unless it is
- * already an integer; then the low part is floored too and the two are
+ * dubla_floor: the largest integer <= x.  The high part decides unless it
+ * is already an integer; then the low part is floored too and the two are
  * renormalised (floor of (3, -1e-20) is 2).
+ * Domain: every pair.
+ * Accuracy: exact (the result is the integer, as a renormalised pair).
  * Special values: NaN -> NaN parts; (+-inf, 0) -> (+-inf, NaN); a negative
  * zero survives only as (-0, -0).
  * Infinities (floor, ceil, trunc and round alike): the renormalisation forms
@@ -280,12 +338,17 @@ static inline dubla dubla_floor(dubla x) {
     if (fhi < hi) return dubla_from_hi_lo(fhi, 0.0);
     flo = 0.0;
     if (fhi == hi) flo = floor(lo);
-    s = fhi + flo;
-    e = flo - (s - fhi);
+    s = _dubla_fast_two_sum(fhi, flo, &e);
     return dubla_from_hi_lo(s, e);
 }
 
-/* dubla_ceil: the smallest integer >= x; as dubla_floor with ceil (infinities too). */
+/*
+ * dubla_ceil: the smallest integer >= x; as dubla_floor with ceil.
+ * Domain: every pair.
+ * Accuracy: exact.
+ * Special values: as dubla_floor, infinities too; ceil of (-0.5, 0) is
+ * (+0, +0).
+ */
 static inline dubla dubla_ceil(dubla x) {
     double hi, lo, chi, clo, s, e;
     dubla_extract(x, &hi, &lo);
@@ -295,13 +358,18 @@ static inline dubla dubla_ceil(dubla x) {
     if (chi > hi) return dubla_from_hi_lo(chi + 0.0, 0.0);
     clo = 0.0;
     if (chi == hi) clo = ceil(lo);
-    s = chi + clo;
-    e = clo - (s - chi);
+    s = _dubla_fast_two_sum(chi, clo, &e);
     return dubla_from_hi_lo(s, e);
 }
 
-/* dubla_trunc: rounds toward zero (floor of a positive value, ceil of a
-   negative one); infinities as in dubla_floor. */
+/*
+ * dubla_trunc: x rounded toward zero (floor of a positive value, ceil of a
+ * negative one).
+ * Domain: every pair.
+ * Accuracy: exact.
+ * Special values: as dubla_floor, infinities too; trunc of (-0.5, 0) is
+ * (+0, +0).
+ */
 static inline dubla dubla_trunc(dubla x) {
     double hi, lo, thi, tlo, s, e;
     dubla_extract(x, &hi, &lo);
@@ -317,15 +385,17 @@ static inline dubla dubla_trunc(dubla x) {
         else
             tlo = trunc(lo);
     }
-    s = thi + tlo;
-    e = tlo - (s - thi);
+    s = _dubla_fast_two_sum(thi, tlo, &e);
     return dubla_from_hi_lo(s, e);
 }
 
 /*
- * dubla_round: nearest integer, halfway cases away from zero: floor(x + 1/2)
- * or, for negative x, ceil(x - 1/2), the half added in double-double so that
- * round(0.49999999999999994) is 0.  Infinities as in dubla_floor.
+ * dubla_round: the nearest integer, halfway cases away from zero:
+ * floor(x + 1/2) or, for negative x, ceil(x - 1/2), the half added in
+ * double-double so that round(0.49999999999999994) is 0.
+ * Domain: every pair.
+ * Accuracy: exact.
+ * Special values: as dubla_floor and dubla_ceil, infinities too.
  */
 static inline dubla dubla_round(dubla x) {
     const dubla half = dubla_from_double(0.5);
@@ -571,8 +641,18 @@ DUBLA_COLD_FN_ dubla _dubla_fmod_mend(dubla a, dubla b, dubla r, double qhi) {
 
 /*
  * dubla_fmod: a - trunc(a/b)*b, the remainder of the division truncated
- * toward zero.  Domain: finite a and finite non-zero b.  The result is
- * finite, zero or of the sign of a, and below |b| in magnitude.
+ * toward zero.
+ * Domain: finite a and finite non-zero b.  The result is finite, zero or of
+ * the sign of a, and below |b| in magnitude.
+ * Accuracy: below a quotient of 2^53 the error is that of t*b and the
+ * subtraction, relative to |a|: 0.52 u (31.6 digits) worst for a in
+ * [-1e3, 1e3], b in [0.1, 10] (0.25 u of |a| over quotients up to 1e600,
+ * plus a few 2^-1074 when b is below about 2^-969); on the exact path at
+ * most half an ulp of the low part, 2^-106 |result| (0.49 of that
+ * measured).
+ * Special values: b zero or infinite, a infinite, or a NaN part -> NaN
+ * parts.  Non-normalised operands count by their value hi + lo; a remainder
+ * beyond DBL_MAX (possible only when |b| is) gives (+-inf, +0.0).
  * Method: the double-double quotient q = a/b, t = trunc(q), a - t*b.  That
  * result is kept when the high part of q is below 2^53, b is normalised and
  * not subnormal, and the result keeps the contract above; otherwise (a
@@ -580,17 +660,9 @@ DUBLA_COLD_FN_ dubla _dubla_fmod_mend(dubla a, dubla b, dubla r, double qhi) {
  * the wrong side of an integer) the remainder is computed exactly and
  * rounded to the nearest double-double (_dubla_fmod_exact; a zero remainder
  * is (+0.0, +0.0)).
- * Accuracy (against mpmath's exact remainder, 3000 seeded pairs with
- * quotients from 1 to 1e600): below 2^53 the error is that of t*b and the
- * subtraction, relative to |a|: at most 0.25 * 2^-104 |a| measured (plus a
- * few 2^-1074 when b is below about 2^-969); on the exact path at most half
- * an ulp of the low part, 2^-106 |result| (0.49 of that measured).
- * Cost: the general steps as before plus a few comparisons; the exact path
- * takes about 1 to 6 us (up to about 40 us when a part of a or b lies far
- * below the other, which makes the integers long).
- * Special values: b zero or infinite, a infinite, or a NaN part -> NaN parts.
- * Non-normalised operands count by their value hi + lo; a remainder beyond
- * DBL_MAX (possible only when |b| is) gives (+-inf, +0.0).
+ * Cost: the general steps plus a few comparisons; the exact path takes about
+ * 1 to 6 us (up to about 40 us when a part of a or b lies far below the
+ * other, which makes the integers long).
  */
 static inline dubla dubla_fmod(dubla a, dubla b) {
     double ahi, alo, bhi, blo, qhi, qlo, rh, rl;
@@ -616,20 +688,31 @@ static inline dubla dubla_fmod(dubla a, dubla b) {
 #define DUBLA_TRIG_TWO_53_ 9007199254740992.0 /* 2^53: from here x_scaled_hi has no fraction bit */
 
 /*
- * dubla_sincos: sin x into *s and cos x into *c.
+ * dubla_sincos: sin x into *s and cos x into *c, by one argument reduction.
+ * Domain: finite x; full accuracy for |x| up to a few units, the error then
+ * growing with |x|; no correct digit above |x| = 9e18.
+ * Accuracy: relative, and absolute where the result is below 1/16 (near the
+ * zeros away from the origin, where the reduction's absolute error decides).
+ * sin: 0.79 u (31.4 digits) worst on [-pi/4, pi/4], 28.6 u (29.9 digits) on
+ * [-10, 10]; cos: 0.34 u (31.8 digits) and 14.0 u (30.2 digits).  The
+ * reduction's absolute error grows like |x| 2^-106: on [-1e6, 1e6] sin
+ * reaches 2.0e6 u (25.0 digits), cos 1.7e6 u (25.1 digits); for |x| from
+ * 1e15 to 9e18 the absolute error stays below 2^-40 (about 12 digits).
+ * Special values: NaN or infinite hi -> (NaN, +0.0) in both outputs.
  * Method: k = round(hi(x * 2/pi)), r = x - k*(pi/2) in double-double
- * (|r| <~ pi/4), sin r = r(1 + r^2 P(r^2)) and cos r = 1 + r^2 Q(r^2) with the
- * fitted 12-term factors, then the quadrant k mod 4 picks and signs them.
+ * (|r| <~ pi/4), sin r = r(1 + r^2 P(r^2)) and cos r = 1 + r^2 Q(r^2) with
+ * the fitted 12-term factors (within 2^-111 and 2^-108 of sin and cos on
+ * the reduced range), then the quadrant k mod 4 picks and signs them.
  * Once x*2/pi reaches 2^53 (|x| >~ 1.4e16) a second reduction of r by pi/2
  * keeps |r| <~ pi/4; r is then accurate to about 1e-13 absolute at 9e18.
- * For |hi| > 9e18 the argument is first reduced in binary64 modulo the binary64
- * 2*pi (6.283185307179586, 2.4e-16 below 2 pi) and its low part dropped.  The
- * reduction is exact, but the error of that 2*pi, times |x|/(2 pi) > 1.4e18
- * periods, exceeds 2 pi: the result has no correct digit and is only bounded
- * (|sin|, |cos| <= 1 up to rounding; tan finite).  sin(9.1e18) gives -0.2823
- * against the true 0.01984, sin(1e22) has the wrong sign.  A later variant
- * with a Payne-Hanek reduction by many digits of 2/pi could be accurate here.
- * Special values: NaN or infinite hi -> (NaN, +0.0) in both outputs.
+ * For |hi| > 9e18 the argument is first reduced in binary64 modulo the
+ * binary64 2*pi (6.283185307179586, 2.4e-16 below 2 pi) and its low part
+ * dropped.  The reduction is exact, but the error of that 2*pi, times
+ * |x|/(2 pi) > 1.4e18 periods, exceeds 2 pi: the result has no correct digit
+ * and is only bounded (|sin|, |cos| <= 1 up to rounding; tan finite).
+ * sin(9.1e18) gives -0.2823 against the true 0.01984, sin(1e22) has the
+ * wrong sign.  A later variant with a Payne-Hanek reduction by many digits
+ * of 2/pi could be accurate here.
  */
 static inline void dubla_sincos(dubla x, dubla *s, dubla *c) {
     const dubla one = dubla_from_double(1.0);
@@ -692,24 +775,43 @@ static inline void dubla_sincos(dubla x, dubla *s, dubla *c) {
     }
 }
 
-/* dubla_sin: sine, the first output of dubla_sincos (sin of -0 is +0); no
-   correct digit above |x| = 9e18 (see dubla_sincos). */
+/*
+ * dubla_sin: sine, the first output of dubla_sincos.
+ * Domain: finite x; no correct digit above |x| = 9e18 (see dubla_sincos).
+ * Accuracy: 0.79 u (31.4 digits) worst on [-pi/4, pi/4], 28.6 u on
+ * [-10, 10], growing with |x| as dubla_sincos says.
+ * Special values: sin of -0 is +0; NaN or infinite hi -> (NaN, +0.0).
+ */
 static inline dubla dubla_sin(dubla x) {
     dubla s, c;
     dubla_sincos(x, &s, &c);
     return s;
 }
 
-/* dubla_cos: cosine, the second output of dubla_sincos; no correct digit
-   above |x| = 9e18 (see dubla_sincos). */
+/*
+ * dubla_cos: cosine, the second output of dubla_sincos.
+ * Domain: finite x; no correct digit above |x| = 9e18 (see dubla_sincos).
+ * Accuracy: 0.34 u (31.8 digits) worst on [-pi/4, pi/4], 14.0 u on
+ * [-10, 10], growing with |x| as dubla_sincos says.
+ * Special values: NaN or infinite hi -> (NaN, +0.0).
+ */
 static inline dubla dubla_cos(dubla x) {
     dubla s, c;
     dubla_sincos(x, &s, &c);
     return c;
 }
 
-/* dubla_tan: sin x / cos x by dubla_div; a zero cosine gives a signed
-   infinity; no correct digit above |x| = 9e18 (see dubla_sincos). */
+/*
+ * dubla_tan: tangent, sin x / cos x by dubla_div.
+ * Domain: finite x away from the poles; no correct digit above |x| = 9e18
+ * (see dubla_sincos).
+ * Accuracy: 0.88 u (31.4 digits) worst on [-pi/4, pi/4]; near a pole the
+ * reduction's absolute error is divided by cos x: 597 u (28.5 digits) on
+ * [-10, 10] (absolute where |tan x| < 1/16), 2.1e7 u (24.0 digits) on
+ * [-1e6, 1e6].
+ * Special values: a zero cosine gives a signed infinity; NaN or infinite hi
+ * gives NaN parts.
+ */
 static inline dubla dubla_tan(dubla x) {
     dubla s, c;
     dubla_sincos(x, &s, &c);
@@ -737,7 +839,11 @@ static inline dubla _dubla_atan_near_zero(dubla x) {
 
 /*
  * dubla_atan: arc tangent in [-pi/2, pi/2]; |hi| > 1 goes through
- * pi/2 - atan(1/|x|).  Special values: NaN -> NaN; +-inf -> +-pi/2 constant.
+ * pi/2 - atan(1/|x|).
+ * Domain: every x.
+ * Accuracy: 0.79 u (31.4 digits) worst on [-1, 1]; 0.38 u for |x| in
+ * [1, 1e30], 0.63 u for |x| in [1e-30, 1e-3].
+ * Special values: NaN -> NaN; +-inf -> +-pi/2 constant.
  */
 static inline dubla dubla_atan(dubla x) {
     double hi, lo;
@@ -771,6 +877,9 @@ static inline dubla _dubla_pi_times(double h) {
 
 /*
  * dubla_asin: arc sine as atan(x / sqrt(1 - x^2)).
+ * Domain: [-1, 1].
+ * Accuracy: 1.57 u (31.1 digits) worst on [-1, 1]; close to +-1, where
+ * 1 - x^2 cancels, 9.8e5 u (25.3 digits) for 1 - |x| down to 1e-15.
  * Special values: outside [-1, 1] or NaN -> NaN; +-1 -> +-pi/2.
  */
 static inline dubla dubla_asin(dubla x) {
@@ -787,8 +896,13 @@ static inline dubla dubla_asin(dubla x) {
 
 /*
  * dubla_acos: arc cosine as atan(sqrt(1 - x^2) / x), or pi minus that for
- * negative x.  Special values: outside [-1, 1] or NaN -> NaN; 1 -> +0;
- * -1 -> the pi constant; 0 -> pi/2.
+ * negative x.
+ * Domain: [-1, 1].
+ * Accuracy: 56.7 u (29.6 digits) worst on [-1, 1], near 1 where 1 - x^2
+ * cancels and the result is small; 2.5e13 u (17.9 digits) for 1 - x down to
+ * 1e-15.
+ * Special values: outside [-1, 1] or NaN -> NaN; 1 -> +0; -1 -> the pi
+ * constant; 0 -> pi/2.
  */
 static inline dubla dubla_acos(dubla x) {
     double hi, lo;
@@ -805,7 +919,11 @@ static inline dubla dubla_acos(dubla x) {
 }
 
 /*
- * dubla_atan2: the angle of the point (x, y), y first.
+ * dubla_atan2: the angle of the point (x, y), y first, in [-pi, pi].
+ * Domain: every pair of values.
+ * Accuracy: 0.96 u (31.3 digits) worst over the four quadrants with |x|,
+ * |y| log-uniform in [1e-5, 1e5]; 0.84 u for x, y in [-10, 10] (absolute
+ * where the angle is below 1/16).
  * Special values: a NaN high part -> NaN; four zero parts -> +-0 or +-pi by
  * the sign bits of the high parts; x with zero hi -> +-pi/2; infinities pass
  * through dubla_div (atan2(1, -inf) = pi, atan2(inf, inf) = NaN).
