@@ -68,14 +68,20 @@ DUBLA_IO_API void dubla_to_string_prec(char *buf, size_t buf_size, dubla x, int 
 
 /*
  * dubla_to_string: dubla_to_string_prec with 32 significant digits.
- * Domain, accuracy and special values: those of dubla_to_string_prec.
+ * Domain: every pair; buf as for dubla_to_string_prec (80 bytes always
+ * suffice).
+ * Accuracy: 31.7 correct digits median in the fixed layout, about 16 in the
+ * scientific one (see dubla_to_string_prec).
+ * Special values: "nan", "inf", "-inf".
  */
 DUBLA_IO_API void dubla_to_string(char *buf, size_t buf_size, dubla x);
 
 /*
  * dubla_print: the 32-digit text of x (dubla_to_string) and a newline on
  * standard output (puts).
- * Domain, accuracy and special values: those of dubla_to_string_prec.
+ * Domain: every pair.
+ * Accuracy: that of dubla_to_string.
+ * Special values: "nan", "inf", "-inf".
  */
 DUBLA_IO_API void dubla_print(dubla x);
 
