@@ -10,9 +10,9 @@ What each table is and where it came from:
   polynomial coefficients, part of the library's definition (exp, sin and cos
   are defined bit for bit by these exact values), so they are kept below as
   their bit patterns and never refitted.  They are not series values: the
-  first coefficients agree with the Taylor ones to 28 digits or more, the last drift
-  from them (by 7e-6 relative for the last of exp, 2e-6 for sine and cosine)
-  as a fit over the whole interval does.  The procedure that fitted them is
+  first coefficients agree with the Taylor ones to 28 digits or more, the
+  last drift from them (by 7e-6 relative for the last of exp, 2e-6 for sine
+  and cosine) as a fit over the whole interval does.  The procedure that fitted them is
   not recorded; what they achieve is, and `--fit-error` measures it again
   (mpmath at 300 bits, 6000 points, exact coefficients):
     e^r   ~ 1 + r(1 + r s(r)), s of degree 10 (11 rows): within 3.7e-35
