@@ -398,12 +398,16 @@ def test_sub_interpreter_import_fails_at_once():
             run = interpreters.run_string
         i = interpreters.create()
         try:
-            run(i, "import dubla")
+            failure = run(i, "import dubla")
+            if failure is not None:  # Python 3.13 returns the exception instead of raising it
+                print(failure.type.__name__, failure.msg)
         except Exception as e:
             print(type(e).__name__, e)
         import dubla
         print(dubla.Float128(1) + dubla.Float128(2))
     """, timeout=60)
     assert out.returncode == 0, out.stderr
-    assert "ImportError" in out.stdout and "sub-interpreter" in out.stdout
+    # pybind11's message says "sub-interpreter"; Python 3.13 refuses the import
+    # itself first ("does not support loading in subinterpreters").
+    assert "ImportError" in out.stdout and ("sub-interpreter" in out.stdout or "subinterpreters" in out.stdout)
     assert out.stdout.strip().endswith("3.0000000000000000000000000000000")
