@@ -628,11 +628,7 @@ DUBLA_COLD_FN_ dubla _dubla_fmod_mend(dubla a, dubla b, dubla r, double qhi) {
     dubla_extract(b, &bhi, &blo);
     dubla_extract(r, &rh, &rl);
     if (!(isfinite(ahi) && isfinite(alo) && isfinite(bhi) && isfinite(blo)) || bhi + blo == 0.0) return r;
-    bs = bhi + blo; /* b normalised by a two-sum: bs + be == bhi + blo exactly */
-    {
-        double v = bs - bhi;
-        be = (bhi - (bs - v)) + (blo - v);
-    }
+    bs = _dubla_two_sum(bhi, blo, &be); /* b normalised: bs + be == bhi + blo exactly */
     if (fabs(qhi) < DUBLA_FMOD_EXACT_QUOTIENT_ && fabs(bs) >= DUBLA_DBL_MIN_ &&
         _dubla_fmod_in_range(rh, rl, ahi + alo, bs, be))
         return r;
