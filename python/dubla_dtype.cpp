@@ -1,0 +1,1030 @@
+// dubla_dtype.cpp - Float128DType: a NumPy 2 user dtype whose elements are
+// double-double values, with casts, ufunc loops, sorting and matmul.
+//
+// An element is 16 bytes: the high part, then the low part, each a native
+// binary64 - byte for byte one row of a C-contiguous (N, 2) float64 array, so
+// the two layouts convert into each other as views (as_float128_array,
+// as_rows).  Elements are read and written with memcpy, so any alignment works.
+//
+// Every ufunc loop gives, element for element, the bits of the scalar dubla_*
+// function (the same function Float128 and the module functions call).  The
+// loops never touch Python, so NumPy runs them without the interpreter lock.
+// Element loops of the elementary functions go through the array engine
+// (src/engine/engine.hpp); comparisons, classification and the other small
+// loops are written here.
+//
+// This is the only translation unit of the module that uses NumPy's C API.
+#include <pybind11/pybind11.h>
+
+#define NPY_NO_DEPRECATED_API NPY_2_0_API_VERSION
+#define NPY_TARGET_VERSION NPY_2_0_API_VERSION
+#define PY_ARRAY_UNIQUE_SYMBOL dubla_dtype_ARRAY_API
+#define PY_UFUNC_UNIQUE_SYMBOL dubla_dtype_UFUNC_API
+#include <numpy/arrayobject.h>
+#include <numpy/dtype_api.h>
+#include <numpy/ufuncobject.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "dubla_dtype.hpp"
+#include "float128.hpp"
+#include "../src/engine/engine.hpp"
+
+namespace py = pybind11;
+using quadd::float128;
+namespace engine = quadd::engine;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Elements
+// ---------------------------------------------------------------------------
+
+// Characters of the longest decimal text of a value (dubla_to_string writes
+// at most 39); the width of the default 'U' result of a cast to text.
+constexpr int text_width = 40;
+
+inline dubla load(const char *p) {
+    double hi, lo;
+    std::memcpy(&hi, p, 8);
+    std::memcpy(&lo, p + 8, 8);
+    return dubla_from_hi_lo(hi, lo);
+}
+
+inline void store(char *p, dubla x) {
+    double hi, lo;
+    dubla_extract(x, &hi, &lo);
+    std::memcpy(p, &hi, 8);
+    std::memcpy(p + 8, &lo, 8);
+}
+
+inline double hi_of(dubla x) {
+    double hi, lo;
+    dubla_extract(x, &hi, &lo);
+    return hi;
+}
+
+// The double-double nearest to an integer of at most 64 bits: exact (64 bits
+// fit in the 106 of a double-double), normalised.
+inline dubla from_int128(__int128 v) {
+    const double hi = static_cast<double>(v);
+    const double lo = static_cast<double>(v - static_cast<__int128>(hi));
+    return dubla_from_hi_lo(hi, lo);
+}
+
+// Truncates x toward zero into [lo_lim, hi_lim].  NaN and values outside the
+// range give `bad` and raise the invalid flag, which NumPy reports as
+// "invalid value encountered in cast", as for its own float casts.
+inline __int128 to_int128(dubla x, __int128 lo_lim, __int128 hi_lim, __int128 bad) {
+    const dubla t = dubla_trunc(x);
+    double hi, lo;
+    dubla_extract(t, &hi, &lo);
+    // 2^126 bounds every target range with room for the low part.
+    if (!(std::fabs(hi) < 0x1p126) || std::isnan(lo)) {
+        std::feraiseexcept(FE_INVALID);
+        return bad;
+    }
+    const __int128 v = static_cast<__int128>(hi) + static_cast<__int128>(lo);
+    if (v < lo_lim || v > hi_lim) {
+        std::feraiseexcept(FE_INVALID);
+        return bad;
+    }
+    return v;
+}
+
+// The binary32 nearest to hi + lo, rounded once: the sum is first rounded to
+// odd in binary64 (53 bits, at least two more than binary32 needs), which
+// makes the final rounding to binary32 correct.
+inline float to_float32(dubla x) {
+    double hi, lo;
+    dubla_extract(x, &hi, &lo);
+    double s = hi + lo;
+    if (!std::isfinite(s)) return static_cast<float>(s);
+    const double bb = s - hi;
+    const double err = (hi - (s - bb)) + (lo - bb);
+    if (err != 0.0) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &s, 8);
+        if ((bits & 1u) == 0) s = std::nextafter(s, err > 0.0 ? HUGE_VAL : -HUGE_VAL);
+    }
+    return static_cast<float>(s);
+}
+
+inline bool is_zero(dubla x) {
+    double hi, lo;
+    dubla_extract(x, &hi, &lo);
+    return hi == 0.0 && lo == 0.0;
+}
+
+// ---------------------------------------------------------------------------
+// The DType class and its one descriptor
+// ---------------------------------------------------------------------------
+
+PyArray_DTypeMeta Float128DType;            // filled in by register_dtype
+PyArray_Descr *f128_descr = nullptr;         // the descriptor (the dtype has no parameters)
+PyTypeObject *scalar_type = nullptr;         // dubla.Float128
+
+PyArray_DTypeMeta *F() { return &Float128DType; }
+
+PyObject *descr_new(PyTypeObject *cls, PyObject *args, PyObject *kwds) {
+    if (PyTuple_GET_SIZE(args) != 0 || (kwds && PyDict_GET_SIZE(kwds) != 0)) {
+        PyErr_SetString(PyExc_TypeError, "Float128DType() takes no arguments");
+        return nullptr;
+    }
+    if (f128_descr) {
+        Py_INCREF(f128_descr);
+        return reinterpret_cast<PyObject *>(f128_descr);
+    }
+    PyObject *empty = PyTuple_New(0);
+    if (!empty) return nullptr;
+    PyObject *obj = PyArrayDescr_Type.tp_new(cls, empty, nullptr);
+    Py_DECREF(empty);
+    if (!obj) return nullptr;
+    auto *d = reinterpret_cast<PyArray_Descr *>(obj);
+    d->elsize = 16;
+    d->alignment = alignof(double);
+    return obj;
+}
+
+PyObject *descr_repr(PyObject *) { return PyUnicode_FromString("Float128DType()"); }
+
+PyObject *descr_reduce(PyObject *, PyObject *) {
+    // Unpickling calls the class, which returns the one descriptor.
+    return Py_BuildValue("(O())", reinterpret_cast<PyObject *>(&Float128DType));
+}
+
+PyMethodDef descr_methods[] = {
+    {"__reduce__", descr_reduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyArray_Descr *default_descr(PyArray_DTypeMeta *) {
+    Py_INCREF(f128_descr);
+    return f128_descr;
+}
+
+PyArray_Descr *ensure_canonical(PyArray_Descr *d) {
+    Py_INCREF(d);
+    return d;
+}
+
+PyArray_Descr *discover_descr(PyArray_DTypeMeta *, PyObject *) {
+    Py_INCREF(f128_descr);
+    return f128_descr;
+}
+
+// Float128DType absorbs bool, the integer types, float32, float64 and Python
+// int and float: the result of mixing them is a Float128DType array.
+bool absorbed(PyArray_DTypeMeta *other) {
+    PyArray_DTypeMeta *const list[] = {
+        &PyArray_BoolDType,   &PyArray_ByteDType,     &PyArray_UByteDType, &PyArray_ShortDType,
+        &PyArray_UShortDType, &PyArray_IntDType,      &PyArray_UIntDType,  &PyArray_LongDType,
+        &PyArray_ULongDType,  &PyArray_LongLongDType, &PyArray_ULongLongDType,
+        &PyArray_FloatDType,  &PyArray_DoubleDType,   &PyArray_PyLongDType, &PyArray_PyFloatDType,
+    };
+    for (PyArray_DTypeMeta *d : list)
+        if (d == other) return true;
+    return false;
+}
+
+PyArray_DTypeMeta *common_dtype(PyArray_DTypeMeta *cls, PyArray_DTypeMeta *other) {
+    if (other == cls || absorbed(other)) {
+        Py_INCREF(cls);
+        return cls;
+    }
+    Py_INCREF(Py_NotImplemented);
+    return reinterpret_cast<PyArray_DTypeMeta *>(Py_NotImplemented);
+}
+
+// A Python object as a double-double: Float128 as it is, str and bytes by the
+// decimal parser, int exactly when it has at most 106 significant bits (else
+// rounded to the nearest double-double), float and NumPy scalars by value.
+int object_to_dubla(PyObject *obj, dubla *out) {
+    if (PyObject_TypeCheck(obj, scalar_type)) {
+        try {
+            *out = py::handle(obj).cast<const float128 &>().data;
+        } catch (py::error_already_set &e) {
+            e.restore();
+            return -1;
+        } catch (std::exception &e) {
+            PyErr_SetString(PyExc_TypeError, e.what());
+            return -1;
+        }
+        return 0;
+    }
+    if (PyUnicode_Check(obj)) {
+        const char *s = PyUnicode_AsUTF8(obj);
+        if (!s) return -1;
+        *out = dubla_from_string(s);
+        return 0;
+    }
+    if (PyBytes_Check(obj)) {
+        *out = dubla_from_string(PyBytes_AS_STRING(obj));
+        return 0;
+    }
+    if (PyFloat_Check(obj)) {
+        *out = dubla_from_double(PyFloat_AS_DOUBLE(obj));
+        return 0;
+    }
+    PyObject *as_int = nullptr;
+    if (PyLong_Check(obj)) {
+        Py_INCREF(obj);
+        as_int = obj;
+    } else if (PyArray_IsScalar(obj, Integer) || PyArray_IsScalar(obj, Bool)) {
+        as_int = PyNumber_Index(obj);
+        if (!as_int) {
+            // numpy.bool_ has no __index__.
+            PyErr_Clear();
+            const int t = PyObject_IsTrue(obj);
+            if (t < 0) return -1;
+            *out = dubla_from_double(t ? 1.0 : 0.0);
+            return 0;
+        }
+    } else if (PyArray_IsScalar(obj, Floating)) {
+        const double d = PyFloat_AsDouble(obj);
+        if (d == -1.0 && PyErr_Occurred()) return -1;
+        *out = dubla_from_double(d);
+        return 0;
+    } else {
+        PyErr_Format(PyExc_TypeError, "cannot convert %.200s to a Float128DType element",
+                     Py_TYPE(obj)->tp_name);
+        return -1;
+    }
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(as_int, &overflow);
+    if (!overflow) {
+        Py_DECREF(as_int);
+        if (v == -1 && PyErr_Occurred()) return -1;
+        *out = from_int128(v);
+        return 0;
+    }
+    // Wider than 64 bits: the nearest double, then the nearest double to the
+    // remainder (the remainder is at most half an ulp of the first).
+    const double hi = PyLong_AsDouble(as_int);  // OverflowError above DBL_MAX
+    if (hi == -1.0 && PyErr_Occurred()) {
+        Py_DECREF(as_int);
+        return -1;
+    }
+    PyObject *hi_int = PyLong_FromDouble(hi);
+    PyObject *rem = hi_int ? PyNumber_Subtract(as_int, hi_int) : nullptr;
+    Py_XDECREF(hi_int);
+    Py_DECREF(as_int);
+    if (!rem) return -1;
+    const double lo = PyLong_AsDouble(rem);
+    Py_DECREF(rem);
+    if (lo == -1.0 && PyErr_Occurred()) return -1;
+    *out = dubla_from_hi_lo(hi, lo);
+    return 0;
+}
+
+int setitem(PyArray_Descr *, PyObject *obj, char *ptr) {
+    dubla x;
+    if (object_to_dubla(obj, &x) < 0) return -1;
+    store(ptr, x);
+    return 0;
+}
+
+PyObject *make_scalar(dubla x) {
+    try {
+        return py::cast(float128(x)).release().ptr();
+    } catch (py::error_already_set &e) {
+        e.restore();
+    } catch (std::exception &e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+    }
+    return nullptr;
+}
+
+PyObject *getitem(PyArray_Descr *, char *ptr) { return make_scalar(load(ptr)); }
+
+// Sorting order: numbers by value (high part, then low part), NaNs last, as
+// NumPy orders floats.
+int compare(const void *a, const void *b, void *) {
+    const dubla x = load(static_cast<const char *>(a));
+    const dubla y = load(static_cast<const char *>(b));
+    const bool xn = dubla_isnan(x) != 0, yn = dubla_isnan(y) != 0;
+    if (xn || yn) return xn && yn ? 0 : (xn ? 1 : -1);
+    if (dubla_lt(x, y)) return -1;
+    if (dubla_gt(x, y)) return 1;
+    return 0;
+}
+
+npy_bool nonzero(void *p, void *) { return !is_zero(load(static_cast<const char *>(p))); }
+
+// argmax / argmin: the first NaN if there is one, as for NumPy floats.
+int argmax(void *data, npy_intp n, npy_intp *out, void *) {
+    const char *p = static_cast<const char *>(data);
+    *out = 0;
+    if (n <= 0) return 0;
+    dubla best = load(p);
+    if (dubla_isnan(best)) return 0;
+    for (npy_intp i = 1; i < n; ++i) {
+        const dubla x = load(p + 16 * i);
+        if (dubla_isnan(x)) { *out = i; return 0; }
+        if (dubla_gt(x, best)) { best = x; *out = i; }
+    }
+    return 0;
+}
+
+int argmin(void *data, npy_intp n, npy_intp *out, void *) {
+    const char *p = static_cast<const char *>(data);
+    *out = 0;
+    if (n <= 0) return 0;
+    dubla best = load(p);
+    if (dubla_isnan(best)) return 0;
+    for (npy_intp i = 1; i < n; ++i) {
+        const dubla x = load(p + 16 * i);
+        if (dubla_isnan(x)) { *out = i; return 0; }
+        if (dubla_lt(x, best)) { best = x; *out = i; }
+    }
+    return 0;
+}
+
+// The sum of products x[k] * y[k], k = 0 .. n-1, added in index order starting
+// from the first product (no leading zero, so a single product keeps its
+// bits).  np.dot, np.matmul and np.vecdot all use this order.
+inline dubla dot_sum(const char *x, npy_intp sx, const char *y, npy_intp sy, npy_intp n) {
+    if (n <= 0) return dubla_from_double(0.0);
+    dubla acc = dubla_mul(load(x), load(y));
+    for (npy_intp k = 1; k < n; ++k) acc = dubla_add(acc, dubla_mul(load(x + k * sx), load(y + k * sy)));
+    return acc;
+}
+
+void dotfunc(void *ip1, npy_intp is1, void *ip2, npy_intp is2, void *op, npy_intp n, void *) {
+    store(static_cast<char *>(op),
+          dot_sum(static_cast<const char *>(ip1), is1, static_cast<const char *>(ip2), is2, n));
+}
+
+// ---------------------------------------------------------------------------
+// Casts
+// ---------------------------------------------------------------------------
+
+using strided_loop = PyArrayMethod_StridedLoop;
+
+int copy_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+              NpyAuxData *) {
+    const char *in = data[0];
+    char *out = data[1];
+    for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) std::memmove(out, in, 16);
+    return 0;
+}
+
+// One element conversion per call; To and From are the C types of the other
+// side.
+template <class T, dubla (*Conv)(T)>
+int from_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+              NpyAuxData *) {
+    const char *in = data[0];
+    char *out = data[1];
+    for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
+        T v;
+        std::memcpy(&v, in, sizeof v);
+        store(out, Conv(v));
+    }
+    return 0;
+}
+
+template <class T, T (*Conv)(dubla)>
+int to_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+            NpyAuxData *) {
+    const char *in = data[0];
+    char *out = data[1];
+    for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
+        const T v = Conv(load(in));
+        std::memcpy(out, &v, sizeof v);
+    }
+    return 0;
+}
+
+template <class T> dubla int_to_dubla(T v) { return from_int128(static_cast<__int128>(v)); }
+template <class T> T dubla_to_int(dubla x) {
+    constexpr __int128 lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max();
+    return static_cast<T>(to_int128(x, lo, hi, std::numeric_limits<T>::is_signed ? lo : 0));
+}
+dubla double_to_dubla(double v) { return dubla_from_double(v); }
+dubla float_to_dubla(float v) { return dubla_from_double(static_cast<double>(v)); }
+dubla bool_to_dubla(npy_bool v) { return dubla_from_double(v ? 1.0 : 0.0); }
+double dubla_to_double(dubla x) {
+    double hi, lo;
+    dubla_extract(x, &hi, &lo);
+    return hi + lo;
+}
+npy_bool dubla_to_bool(dubla x) { return !is_zero(x); }
+
+// Text: a cast to 'U' writes the 32-digit text (dubla_to_string), cut at the
+// width of the target; a cast from 'U' parses up to the first NUL.
+int to_unicode_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp dims[],
+                    const npy_intp strides[], NpyAuxData *) {
+    const npy_intp width = ctx->descriptors[1]->elsize / 4;
+    const char *in = data[0];
+    char *out = data[1];
+    char buf[128];
+    for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
+        dubla_to_string(buf, sizeof buf, load(in));
+        npy_intp k = 0;
+        for (; k < width && buf[k]; ++k) {
+            const npy_ucs4 c = static_cast<unsigned char>(buf[k]);
+            std::memcpy(out + 4 * k, &c, 4);
+        }
+        if (k < width) std::memset(out + 4 * k, 0, static_cast<size_t>(4 * (width - k)));
+    }
+    return 0;
+}
+
+int from_unicode_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp dims[],
+                      const npy_intp strides[], NpyAuxData *) {
+    const npy_intp width = ctx->descriptors[0]->elsize / 4;
+    const char *in = data[0];
+    char *out = data[1];
+    char small[256];
+    char *buf = small;
+    if (width + 1 > static_cast<npy_intp>(sizeof small)) {
+        buf = static_cast<char *>(std::malloc(static_cast<size_t>(width + 1)));
+        if (!buf) {
+            PyGILState_STATE st = PyGILState_Ensure();
+            PyErr_NoMemory();
+            PyGILState_Release(st);
+            return -1;
+        }
+    }
+    for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
+        npy_intp k = 0;
+        for (; k < width; ++k) {
+            npy_ucs4 c;
+            std::memcpy(&c, in + 4 * k, 4);
+            if (c == 0) break;
+            // Characters outside ASCII are never part of a number: any byte
+            // that the parser does not take ends the number there.
+            buf[k] = c < 128 ? static_cast<char>(c) : '\x7f';
+        }
+        buf[k] = '\0';
+        store(out, dubla_from_string(buf));
+    }
+    if (buf != small) std::free(buf);
+    return 0;
+}
+
+PyArray_Descr *native(PyArray_Descr *d) {
+    if (PyArray_ISNBO(d->byteorder)) {
+        Py_INCREF(d);
+        return d;
+    }
+    return PyArray_DescrNewByteorder(d, NPY_NATIVE);
+}
+
+NPY_CASTING to_unicode_resolve(struct PyArrayMethodObject_tag *, PyArray_DTypeMeta *const *, PyArray_Descr *const given[],
+                               PyArray_Descr *loop[], npy_intp *) {
+    if (given[1] == nullptr) {
+        loop[1] = PyArray_DescrNewFromType(NPY_UNICODE);
+        if (!loop[1]) return static_cast<NPY_CASTING>(-1);
+        loop[1]->elsize = 4 * text_width;
+    } else {
+        loop[1] = native(given[1]);
+        if (!loop[1]) return static_cast<NPY_CASTING>(-1);
+    }
+    Py_INCREF(given[0]);
+    loop[0] = given[0];
+    return loop[1]->elsize >= 4 * text_width ? NPY_SAFE_CASTING : NPY_SAME_KIND_CASTING;
+}
+
+NPY_CASTING from_unicode_resolve(struct PyArrayMethodObject_tag *, PyArray_DTypeMeta *const *,
+                                 PyArray_Descr *const given[], PyArray_Descr *loop[], npy_intp *) {
+    loop[0] = native(given[0]);
+    if (!loop[0]) return static_cast<NPY_CASTING>(-1);
+    Py_INCREF(f128_descr);
+    loop[1] = f128_descr;
+    return NPY_UNSAFE_CASTING;
+}
+
+// The specs live as long as the module: NumPy copies what it keeps, but the
+// slot and dtype arrays must stay valid during registration.
+struct cast_def {
+    PyArray_DTypeMeta *from, *to;  // nullptr: Float128DType
+    NPY_CASTING casting;
+    strided_loop *loop;
+    void *resolve;
+    const char *name;
+};
+
+constexpr int method_flags = NPY_METH_NO_FLOATINGPOINT_ERRORS | NPY_METH_SUPPORTS_UNALIGNED;
+
+// ---------------------------------------------------------------------------
+// Ufunc loops
+// ---------------------------------------------------------------------------
+
+// A reduction (np.add.reduce and the like) calls a binary loop with the first
+// input and the output at one address, stride 0.  It runs as one left fold in
+// index order, which is deterministic whatever the engine does for
+// element-wise calls.
+inline bool is_reduction(char *const data[], const npy_intp strides[]) {
+    return data[0] == data[2] && strides[0] == 0 && strides[2] == 0;
+}
+
+template <dubla (*Op)(dubla, dubla)>
+void fold(char *const data[], npy_intp n, const npy_intp strides[]) {
+    dubla acc = load(data[0]);
+    const char *b = data[1];
+    for (npy_intp i = 0; i < n; ++i, b += strides[1]) acc = Op(acc, load(b));
+    store(data[2], acc);
+}
+
+template <engine::unary_op OP>
+int unary_engine_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[],
+                      const npy_intp strides[], NpyAuxData *) {
+    engine::unary(OP, static_cast<std::size_t>(dims[0]), data[0], strides[0], data[1], strides[1]);
+    return 0;
+}
+
+template <engine::binary_op OP, dubla (*Op)(dubla, dubla)>
+int binary_engine_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[],
+                       const npy_intp strides[], NpyAuxData *) {
+    if (is_reduction(data, strides)) {
+        fold<Op>(data, dims[0], strides);
+        return 0;
+    }
+    engine::binary(OP, static_cast<std::size_t>(dims[0]), data[0], strides[0], data[1], strides[1], data[2],
+                   strides[2]);
+    return 0;
+}
+
+template <dubla (*Op)(dubla)>
+int unary_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+               NpyAuxData *) {
+    const char *a = data[0];
+    char *r = data[1];
+    for (npy_intp i = 0; i < dims[0]; ++i, a += strides[0], r += strides[1]) store(r, Op(load(a)));
+    return 0;
+}
+
+template <dubla (*Op)(dubla, dubla)>
+int binary_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+                NpyAuxData *) {
+    if (is_reduction(data, strides)) {
+        fold<Op>(data, dims[0], strides);
+        return 0;
+    }
+    const char *a = data[0], *b = data[1];
+    char *r = data[2];
+    for (npy_intp i = 0; i < dims[0]; ++i, a += strides[0], b += strides[1], r += strides[2])
+        store(r, Op(load(a), load(b)));
+    return 0;
+}
+
+template <bool (*P)(dubla)>
+int predicate_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+                   NpyAuxData *) {
+    const char *a = data[0];
+    char *r = data[1];
+    for (npy_intp i = 0; i < dims[0]; ++i, a += strides[0], r += strides[1])
+        *reinterpret_cast<npy_bool *>(r) = P(load(a)) ? 1 : 0;
+    return 0;
+}
+
+template <bool (*P)(dubla, dubla)>
+int compare_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+                 NpyAuxData *) {
+    const char *a = data[0], *b = data[1];
+    char *r = data[2];
+    for (npy_intp i = 0; i < dims[0]; ++i, a += strides[0], b += strides[1], r += strides[2])
+        *reinterpret_cast<npy_bool *>(r) = P(load(a), load(b)) ? 1 : 0;
+    return 0;
+}
+
+// Element functions for the loops above.  Comparisons are Float128's
+// operators (false with a NaN, != true); maximum and minimum propagate NaNs,
+// fmax and fmin ignore one; on equal operands (+0 and -0) the second operand
+// is returned, as NumPy does for floats.
+dubla add_(dubla a, dubla b) { return dubla_add(a, b); }
+dubla sub_(dubla a, dubla b) { return dubla_sub(a, b); }
+dubla mul_(dubla a, dubla b) { return dubla_mul(a, b); }
+dubla square_(dubla a) { return dubla_mul(a, a); }
+dubla positive_(dubla a) { return a; }
+dubla sign_(dubla a) {
+    if (dubla_isnan(a)) return a;
+    const dubla zero = dubla_from_double(0.0);
+    if (dubla_gt(a, zero)) return dubla_from_double(1.0);
+    if (dubla_lt(a, zero)) return dubla_from_double(-1.0);
+    return zero;
+}
+dubla maximum_(dubla a, dubla b) { return (dubla_isnan(a) || dubla_gt(a, b)) ? a : b; }
+dubla minimum_(dubla a, dubla b) { return (dubla_isnan(a) || dubla_lt(a, b)) ? a : b; }
+dubla fmax_(dubla a, dubla b) { return (dubla_isnan(b) || dubla_gt(a, b)) ? a : b; }
+dubla fmin_(dubla a, dubla b) { return (dubla_isnan(b) || dubla_lt(a, b)) ? a : b; }
+bool eq_(dubla a, dubla b) { return dubla_eq(a, b) != 0; }
+bool ne_(dubla a, dubla b) { return dubla_eq(a, b) == 0; }
+bool lt_(dubla a, dubla b) { return dubla_lt(a, b) != 0; }
+bool le_(dubla a, dubla b) { return dubla_le(a, b) != 0; }
+bool gt_(dubla a, dubla b) { return dubla_gt(a, b) != 0; }
+bool ge_(dubla a, dubla b) { return dubla_ge(a, b) != 0; }
+bool isnan_(dubla a) { return dubla_isnan(a) != 0; }
+bool isinf_(dubla a) { return dubla_isinf(a) != 0; }
+bool isfinite_(dubla a) { return !dubla_isnan(a) && !dubla_isinf(a); }
+bool signbit_(dubla a) { return std::signbit(hi_of(a)); }
+
+// matmul: (m, n) @ (n, p) -> (m, p) per outer index.  Each output element is
+// dot_sum of its row and column, accumulated a row of the output at a time
+// (k outermost over a row) so that b is read along its rows; every output
+// element still receives its products in order k = 0, 1, ..., n-1.
+int matmul_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp steps[],
+                NpyAuxData *) {
+    const npy_intp outer = dims[0], m = dims[1], n = dims[2], p = dims[3];
+    const npy_intp a_m = steps[3], a_n = steps[4], b_n = steps[5], b_p = steps[6], o_m = steps[7], o_p = steps[8];
+    dubla *acc = nullptr;
+    if (n > 0 && p > 0) {
+        acc = static_cast<dubla *>(std::malloc(static_cast<size_t>(p) * sizeof(dubla)));
+        if (!acc) {
+            PyGILState_STATE st = PyGILState_Ensure();
+            PyErr_NoMemory();
+            PyGILState_Release(st);
+            return -1;
+        }
+    }
+    for (npy_intp o = 0; o < outer; ++o) {
+        const char *A = data[0] + o * steps[0];
+        const char *B = data[1] + o * steps[1];
+        char *C = data[2] + o * steps[2];
+        for (npy_intp i = 0; i < m; ++i) {
+            const char *arow = A + i * a_m;
+            char *crow = C + i * o_m;
+            if (n == 0) {
+                for (npy_intp j = 0; j < p; ++j) store(crow + j * o_p, dubla_from_double(0.0));
+                continue;
+            }
+            const dubla a0 = load(arow);
+            for (npy_intp j = 0; j < p; ++j) acc[j] = dubla_mul(a0, load(B + j * b_p));
+            for (npy_intp k = 1; k < n; ++k) {
+                const dubla ak = load(arow + k * a_n);
+                const char *brow = B + k * b_n;
+                for (npy_intp j = 0; j < p; ++j) acc[j] = dubla_add(acc[j], dubla_mul(ak, load(brow + j * b_p)));
+            }
+            for (npy_intp j = 0; j < p; ++j) store(crow + j * o_p, acc[j]);
+        }
+    }
+    std::free(acc);
+    return 0;
+}
+
+// vecdot: (n), (n) -> () per outer index.
+int vecdot_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp steps[],
+                NpyAuxData *) {
+    for (npy_intp o = 0; o < dims[0]; ++o)
+        store(data[2] + o * steps[2], dot_sum(data[0] + o * steps[0], steps[3], data[1] + o * steps[1], steps[4],
+                                              dims[1]));
+    return 0;
+}
+
+// Empty reductions start from the identity (0 for add, 1 for multiply);
+// non-empty ones from their first element.
+template <int Identity>
+int reduction_initial(PyArrayMethod_Context *, npy_bool reduction_is_empty, void *initial) {
+    if (!reduction_is_empty) return 0;
+    store(static_cast<char *>(initial), dubla_from_double(Identity));
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Registration helpers
+// ---------------------------------------------------------------------------
+
+PyObject *numpy_attr(const char *name) {
+    PyObject *np = PyImport_ImportModule("numpy");
+    if (!np) return nullptr;
+    PyObject *r = PyObject_GetAttrString(np, name);
+    Py_DECREF(np);
+    return r;
+}
+
+void add_loop(const char *ufunc_name, int nin, int nout, PyArray_DTypeMeta **dtypes, strided_loop *loop,
+              void *initial = nullptr) {
+    PyObject *ufunc = numpy_attr(ufunc_name);
+    if (!ufunc) throw py::error_already_set();
+    PyType_Slot slots[4] = {{NPY_METH_strided_loop, reinterpret_cast<void *>(loop)},
+                            {NPY_METH_unaligned_strided_loop, reinterpret_cast<void *>(loop)},
+                            {0, nullptr}, {0, nullptr}};
+    if (initial) slots[2] = {NPY_METH_get_reduction_initial, initial};
+    std::string name = std::string("float128dd_") + ufunc_name;
+    PyArrayMethod_Spec spec = {name.c_str(), nin, nout, NPY_NO_CASTING,
+                               static_cast<NPY_ARRAYMETHOD_FLAGS>(method_flags), dtypes, slots};
+    const int rc = PyUFunc_AddLoopFromSpec(ufunc, &spec);
+    Py_DECREF(ufunc);
+    if (rc < 0) throw py::error_already_set();
+}
+
+// Promoter: every operand without a fixed dtype becomes Float128DType, except
+// that the output of a comparison or classification stays bool.
+template <bool BoolOut>
+int promote(PyObject *ufunc, PyArray_DTypeMeta *const op_dtypes[], PyArray_DTypeMeta *const signature[],
+            PyArray_DTypeMeta *new_op_dtypes[]) {
+    (void)op_dtypes;
+    const auto *u = reinterpret_cast<PyUFuncObject *>(ufunc);
+    for (int i = 0; i < u->nargs; ++i) {
+        PyArray_DTypeMeta *d = signature[i];
+        if (!d) d = (i >= u->nin && BoolOut) ? &PyArray_BoolDType : F();
+        Py_INCREF(d);
+        new_op_dtypes[i] = d;
+    }
+    return 0;
+}
+
+void add_promoters(const char *ufunc_name, bool bool_out) {
+    PyObject *ufunc = numpy_attr(ufunc_name);
+    if (!ufunc) throw py::error_already_set();
+    PyArray_DTypeMeta *const others[] = {
+        &PyArray_BoolDType,   &PyArray_ByteDType,     &PyArray_UByteDType, &PyArray_ShortDType,
+        &PyArray_UShortDType, &PyArray_IntDType,      &PyArray_UIntDType,  &PyArray_LongDType,
+        &PyArray_ULongDType,  &PyArray_LongLongDType, &PyArray_ULongLongDType,
+        &PyArray_FloatDType,  &PyArray_DoubleDType,   &PyArray_PyLongDType, &PyArray_PyFloatDType,
+    };
+    auto *fn = bool_out ? &promote<true> : &promote<false>;
+    for (PyArray_DTypeMeta *other : others) {
+        for (int side = 0; side < 2; ++side) {
+            PyObject *a = reinterpret_cast<PyObject *>(side == 0 ? F() : other);
+            PyObject *b = reinterpret_cast<PyObject *>(side == 0 ? other : F());
+            PyObject *pattern = PyTuple_Pack(3, a, b, Py_None);
+            PyObject *capsule = PyCapsule_New(reinterpret_cast<void *>(fn), "numpy._ufunc_promoter", nullptr);
+            const int rc = (pattern && capsule) ? PyUFunc_AddPromoter(ufunc, pattern, capsule) : -1;
+            Py_XDECREF(pattern);
+            Py_XDECREF(capsule);
+            if (rc < 0) {
+                Py_DECREF(ufunc);
+                throw py::error_already_set();
+            }
+        }
+    }
+    Py_DECREF(ufunc);
+}
+
+void register_ufuncs() {
+    PyArray_DTypeMeta *ff[2] = {F(), F()};
+    PyArray_DTypeMeta *fb[2] = {F(), &PyArray_BoolDType};
+    PyArray_DTypeMeta *fff[3] = {F(), F(), F()};
+    PyArray_DTypeMeta *ffb[3] = {F(), F(), &PyArray_BoolDType};
+
+    using U = engine::unary_op;
+    using B = engine::binary_op;
+    struct unary_def { const char *name; strided_loop *loop; };
+    const unary_def unary[] = {
+        {"negative", unary_engine_loop<U::neg>},   {"positive", unary_loop<positive_>},
+        {"absolute", unary_engine_loop<U::abs>},   {"sqrt", unary_engine_loop<U::sqrt>},
+        {"square", unary_loop<square_>},           {"exp", unary_engine_loop<U::exp>},
+        {"log", unary_engine_loop<U::log>},        {"sin", unary_engine_loop<U::sin>},
+        {"cos", unary_engine_loop<U::cos>},        {"tan", unary_engine_loop<U::tan>},
+        {"arctan", unary_engine_loop<U::atan>},    {"arcsin", unary_engine_loop<U::asin>},
+        {"arccos", unary_engine_loop<U::acos>},    {"sinh", unary_engine_loop<U::sinh>},
+        {"cosh", unary_engine_loop<U::cosh>},      {"tanh", unary_engine_loop<U::tanh>},
+        {"floor", unary_engine_loop<U::floor>},    {"ceil", unary_engine_loop<U::ceil>},
+        {"trunc", unary_engine_loop<U::trunc>},    {"sign", unary_loop<sign_>},
+    };
+    for (const auto &d : unary) add_loop(d.name, 1, 1, ff, d.loop);
+
+    const unary_def predicates[] = {
+        {"isnan", predicate_loop<isnan_>}, {"isinf", predicate_loop<isinf_>},
+        {"isfinite", predicate_loop<isfinite_>}, {"signbit", predicate_loop<signbit_>},
+    };
+    for (const auto &d : predicates) add_loop(d.name, 1, 1, fb, d.loop);
+
+    struct binary_def { const char *name; strided_loop *loop; void *initial; };
+    const binary_def binary[] = {
+        {"add", binary_engine_loop<B::add, add_>, reinterpret_cast<void *>(&reduction_initial<0>)},
+        {"subtract", binary_engine_loop<B::sub, sub_>, nullptr},
+        {"multiply", binary_engine_loop<B::mul, mul_>, reinterpret_cast<void *>(&reduction_initial<1>)},
+        {"divide", binary_engine_loop<B::div, dubla_div>, nullptr},
+        {"power", binary_engine_loop<B::pow, dubla_pow>, nullptr},
+        {"fmod", binary_engine_loop<B::fmod, dubla_fmod>, nullptr},
+        {"arctan2", binary_engine_loop<B::atan2, dubla_atan2>, nullptr},
+        {"maximum", binary_loop<maximum_>, nullptr},
+        {"minimum", binary_loop<minimum_>, nullptr},
+        {"fmax", binary_loop<fmax_>, nullptr},
+        {"fmin", binary_loop<fmin_>, nullptr},
+    };
+    for (const auto &d : binary) {
+        add_loop(d.name, 2, 1, fff, d.loop, d.initial);
+        add_promoters(d.name, false);
+    }
+
+    const unary_def comparisons[] = {
+        {"equal", compare_loop<eq_>}, {"not_equal", compare_loop<ne_>}, {"less", compare_loop<lt_>},
+        {"less_equal", compare_loop<le_>}, {"greater", compare_loop<gt_>}, {"greater_equal", compare_loop<ge_>},
+    };
+    for (const auto &d : comparisons) {
+        add_loop(d.name, 2, 1, ffb, d.loop);
+        add_promoters(d.name, true);
+    }
+
+    add_loop("matmul", 2, 1, fff, matmul_loop);
+    add_promoters("matmul", false);
+    add_loop("vecdot", 2, 1, fff, vecdot_loop);
+    add_promoters("vecdot", false);
+}
+
+// ---------------------------------------------------------------------------
+// The dtype itself
+// ---------------------------------------------------------------------------
+
+template <class T> void add_int_casts(std::vector<cast_def> &out, PyArray_DTypeMeta *dt) {
+    out.push_back({dt, nullptr, NPY_SAFE_CASTING, from_loop<T, int_to_dubla<T>>, nullptr, "int_to_float128dd"});
+    out.push_back({nullptr, dt, NPY_UNSAFE_CASTING, to_loop<T, dubla_to_int<T>>, nullptr, "float128dd_to_int"});
+}
+
+void init_dtype() {
+    PyTypeObject *t = reinterpret_cast<PyTypeObject *>(&Float128DType);
+    Py_SET_TYPE(t, &PyArrayDTypeMeta_Type);
+    Py_SET_REFCNT(t, 1);
+    t->tp_name = "dubla.Float128DType";
+    t->tp_basicsize = sizeof(PyArray_Descr);
+    t->tp_flags = Py_TPFLAGS_DEFAULT;
+    t->tp_base = &PyArrayDescr_Type;
+    t->tp_new = descr_new;
+    t->tp_repr = descr_repr;
+    t->tp_str = descr_repr;
+    t->tp_methods = descr_methods;
+    t->tp_doc = "NumPy dtype of double-double values: 16 bytes, the high part then the low part.";
+    if (PyType_Ready(t) < 0) throw py::error_already_set();
+
+    std::vector<cast_def> defs = {
+        {nullptr, nullptr, NPY_NO_CASTING, copy_loop, nullptr, "float128dd_to_float128dd"},
+        {&PyArray_DoubleDType, nullptr, NPY_SAFE_CASTING, from_loop<double, double_to_dubla>, nullptr,
+         "float64_to_float128dd"},
+        {nullptr, &PyArray_DoubleDType, NPY_SAME_KIND_CASTING, to_loop<double, dubla_to_double>, nullptr,
+         "float128dd_to_float64"},
+        {&PyArray_FloatDType, nullptr, NPY_SAFE_CASTING, from_loop<float, float_to_dubla>, nullptr,
+         "float32_to_float128dd"},
+        {nullptr, &PyArray_FloatDType, NPY_SAME_KIND_CASTING, to_loop<float, to_float32>, nullptr,
+         "float128dd_to_float32"},
+        {&PyArray_BoolDType, nullptr, NPY_SAFE_CASTING, from_loop<npy_bool, bool_to_dubla>, nullptr,
+         "bool_to_float128dd"},
+        {nullptr, &PyArray_BoolDType, NPY_UNSAFE_CASTING, to_loop<npy_bool, dubla_to_bool>, nullptr,
+         "float128dd_to_bool"},
+        {&PyArray_UnicodeDType, nullptr, NPY_UNSAFE_CASTING, from_unicode_loop,
+         reinterpret_cast<void *>(&from_unicode_resolve), "str_to_float128dd"},
+        {nullptr, &PyArray_UnicodeDType, NPY_SAFE_CASTING, to_unicode_loop,
+         reinterpret_cast<void *>(&to_unicode_resolve), "float128dd_to_str"},
+    };
+    add_int_casts<npy_byte>(defs, &PyArray_ByteDType);
+    add_int_casts<npy_ubyte>(defs, &PyArray_UByteDType);
+    add_int_casts<npy_short>(defs, &PyArray_ShortDType);
+    add_int_casts<npy_ushort>(defs, &PyArray_UShortDType);
+    add_int_casts<npy_int>(defs, &PyArray_IntDType);
+    add_int_casts<npy_uint>(defs, &PyArray_UIntDType);
+    add_int_casts<npy_long>(defs, &PyArray_LongDType);
+    add_int_casts<npy_ulong>(defs, &PyArray_ULongDType);
+    add_int_casts<npy_longlong>(defs, &PyArray_LongLongDType);
+    add_int_casts<npy_ulonglong>(defs, &PyArray_ULongLongDType);
+
+    // NumPy reads the specs during PyArrayInitDTypeMeta_FromSpec only.
+    const size_t n = defs.size();
+    std::vector<PyArray_DTypeMeta *> dts(2 * n);
+    std::vector<PyType_Slot> slots(4 * n);
+    std::vector<PyArrayMethod_Spec> specs(n);
+    std::vector<PyArrayMethod_Spec *> spec_ptrs(n + 1, nullptr);
+    for (size_t i = 0; i < n; ++i) {
+        const cast_def &d = defs[i];
+        dts[2 * i] = d.from;
+        dts[2 * i + 1] = d.to;
+        slots[4 * i] = {NPY_METH_strided_loop, reinterpret_cast<void *>(d.loop)};
+        slots[4 * i + 1] = {NPY_METH_unaligned_strided_loop, reinterpret_cast<void *>(d.loop)};
+        slots[4 * i + 2] = d.resolve ? PyType_Slot{NPY_METH_resolve_descriptors, d.resolve} : PyType_Slot{0, nullptr};
+        slots[4 * i + 3] = {0, nullptr};
+        // Casts to an integer report invalid values through the FP flags.
+        int flags = NPY_METH_SUPPORTS_UNALIGNED;
+        if (std::string(d.name) != "float128dd_to_int") flags |= NPY_METH_NO_FLOATINGPOINT_ERRORS;
+        specs[i] = {d.name, 1, 1, d.casting, static_cast<NPY_ARRAYMETHOD_FLAGS>(flags), &dts[2 * i], &slots[4 * i]};
+        spec_ptrs[i] = &specs[i];
+    }
+
+    PyType_Slot dtype_slots[] = {
+        {NPY_DT_discover_descr_from_pyobject, reinterpret_cast<void *>(&discover_descr)},
+        {NPY_DT_default_descr, reinterpret_cast<void *>(&default_descr)},
+        {NPY_DT_common_dtype, reinterpret_cast<void *>(&common_dtype)},
+        {NPY_DT_ensure_canonical, reinterpret_cast<void *>(&ensure_canonical)},
+        {NPY_DT_setitem, reinterpret_cast<void *>(&setitem)},
+        {NPY_DT_getitem, reinterpret_cast<void *>(&getitem)},
+        {NPY_DT_PyArray_ArrFuncs_compare, reinterpret_cast<void *>(&compare)},
+        {NPY_DT_PyArray_ArrFuncs_nonzero, reinterpret_cast<void *>(&nonzero)},
+        {NPY_DT_PyArray_ArrFuncs_argmax, reinterpret_cast<void *>(&argmax)},
+        {NPY_DT_PyArray_ArrFuncs_argmin, reinterpret_cast<void *>(&argmin)},
+        {NPY_DT_PyArray_ArrFuncs_dotfunc, reinterpret_cast<void *>(&dotfunc)},
+        {0, nullptr},
+    };
+    PyArrayDTypeMeta_Spec spec = {scalar_type, NPY_DT_NUMERIC, spec_ptrs.data(), dtype_slots, nullptr};
+    if (PyArrayInitDTypeMeta_FromSpec(&Float128DType, &spec) < 0) throw py::error_already_set();
+
+    PyObject *d = PyObject_CallNoArgs(reinterpret_cast<PyObject *>(&Float128DType));
+    if (!d) throw py::error_already_set();
+    f128_descr = reinterpret_cast<PyArray_Descr *>(d);  // kept for the life of the process
+    if (!Float128DType.singleton) {
+        Py_INCREF(d);
+        Float128DType.singleton = f128_descr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Views between the two layouts
+// ---------------------------------------------------------------------------
+
+// rows (..., 2) float64 -> Float128DType (...): a view when the last axis is
+// two adjacent doubles, otherwise a view of a float64 copy.
+PyObject *as_float128_array(PyObject *rows) {
+    PyObject *arr = PyArray_FROM_OTF(rows, NPY_DOUBLE, NPY_ARRAY_ALIGNED | NPY_ARRAY_NOTSWAPPED);
+    if (!arr) return nullptr;
+    auto *a = reinterpret_cast<PyArrayObject *>(arr);
+    const int nd = PyArray_NDIM(a);
+    if (nd < 1 || PyArray_DIM(a, nd - 1) != 2) {
+        Py_DECREF(arr);
+        PyErr_SetString(PyExc_ValueError, "rows must have shape (..., 2): high parts, then low parts");
+        return nullptr;
+    }
+    if (PyArray_STRIDE(a, nd - 1) != 8) {
+        PyObject *c = PyArray_NewCopy(a, NPY_CORDER);
+        Py_DECREF(arr);
+        if (!c) return nullptr;
+        arr = c;
+        a = reinterpret_cast<PyArrayObject *>(arr);
+    }
+    Py_INCREF(f128_descr);
+    const int flags = PyArray_FLAGS(a) & NPY_ARRAY_WRITEABLE;
+    PyObject *view = PyArray_NewFromDescr(&PyArray_Type, f128_descr, nd - 1, PyArray_DIMS(a), PyArray_STRIDES(a),
+                                          PyArray_DATA(a), flags, nullptr);
+    if (!view) {
+        Py_DECREF(arr);
+        return nullptr;
+    }
+    if (PyArray_SetBaseObject(reinterpret_cast<PyArrayObject *>(view), arr) < 0) {  // steals arr
+        Py_DECREF(view);
+        return nullptr;
+    }
+    return view;
+}
+
+// Float128DType (...) -> float64 (..., 2): always a view of the same data.
+PyObject *as_rows(PyObject *obj) {
+    Py_INCREF(f128_descr);
+    PyObject *arr = PyArray_FromAny(obj, f128_descr, 0, 0, 0, nullptr);
+    if (!arr) return nullptr;
+    auto *a = reinterpret_cast<PyArrayObject *>(arr);
+    const int nd = PyArray_NDIM(a);
+    if (nd + 1 > NPY_MAXDIMS) {
+        Py_DECREF(arr);
+        PyErr_SetString(PyExc_ValueError, "too many dimensions for a rows view");
+        return nullptr;
+    }
+    npy_intp dims[NPY_MAXDIMS], strides[NPY_MAXDIMS];
+    for (int i = 0; i < nd; ++i) {
+        dims[i] = PyArray_DIM(a, i);
+        strides[i] = PyArray_STRIDE(a, i);
+    }
+    dims[nd] = 2;
+    strides[nd] = 8;
+    const int flags = PyArray_FLAGS(a) & NPY_ARRAY_WRITEABLE;
+    PyObject *view = PyArray_NewFromDescr(&PyArray_Type, PyArray_DescrFromType(NPY_DOUBLE), nd + 1, dims, strides,
+                                          PyArray_DATA(a), flags, nullptr);
+    if (!view) {
+        Py_DECREF(arr);
+        return nullptr;
+    }
+    if (PyArray_SetBaseObject(reinterpret_cast<PyArrayObject *>(view), arr) < 0) {
+        Py_DECREF(view);
+        return nullptr;
+    }
+    return view;
+}
+
+}  // namespace
+
+namespace dubla_py {
+
+void register_dtype(py::module_ &m) {
+    if (PyArray_ImportNumPyAPI() < 0 || PyUFunc_ImportUFuncAPI() < 0) {
+        // NumPy older than 2.0, or none: no dtype, everything else works.
+        PyErr_Clear();
+        return;
+    }
+    scalar_type = reinterpret_cast<PyTypeObject *>(py::type::of<float128>().ptr());
+    init_dtype();
+    register_ufuncs();
+
+    m.attr("Float128DType") = py::handle(reinterpret_cast<PyObject *>(&Float128DType));
+    m.def("as_float128_array", [](py::object rows) {
+        PyObject *r = as_float128_array(rows.ptr());
+        if (!r) throw py::error_already_set();
+        return py::reinterpret_steal<py::object>(r);
+    }, py::arg("rows"),
+       "A Float128DType array over the (..., 2) float64 rows (high part, low part): a view of\n"
+       "the same memory when each row's two doubles are adjacent, otherwise of a copy.");
+    m.def("as_rows", [](py::object arr) {
+        PyObject *r = as_rows(arr.ptr());
+        if (!r) throw py::error_already_set();
+        return py::reinterpret_steal<py::object>(r);
+    }, py::arg("arr"),
+       "The (..., 2) float64 view (high part, low part) of a Float128DType array; other input\n"
+       "is first converted to a Float128DType array.");
+}
+
+}  // namespace dubla_py
