@@ -349,17 +349,12 @@ int argmin(void *data, npy_intp n, npy_intp *out, void *) {
 
 // The sum of products x[k] * y[k], k = 0 .. n-1, added in index order starting
 // from the first product (no leading zero, so a single product keeps its
-// bits).  np.dot, np.matmul and np.vecdot all use this order.
+// bits).  np.matmul and np.vecdot both use this order.
 inline dubla dot_sum(const char *x, npy_intp sx, const char *y, npy_intp sy, npy_intp n) {
     if (n <= 0) return dubla_from_double(0.0);
     dubla acc = dubla_mul(load(x), load(y));
     for (npy_intp k = 1; k < n; ++k) acc = dubla_add(acc, dubla_mul(load(x + k * sx), load(y + k * sy)));
     return acc;
-}
-
-void dotfunc(void *ip1, npy_intp is1, void *ip2, npy_intp is2, void *op, npy_intp n, void *) {
-    store(static_cast<char *>(op),
-          dot_sum(static_cast<const char *>(ip1), is1, static_cast<const char *>(ip2), is2, n));
 }
 
 // ---------------------------------------------------------------------------
@@ -418,6 +413,14 @@ double dubla_to_double(dubla x) {
 }
 npy_bool dubla_to_bool(dubla x) { return !is_zero(x); }
 
+// Loops run without the interpreter lock; an error is set after taking it.
+int fail_no_memory() {
+    PyGILState_STATE st = PyGILState_Ensure();
+    PyErr_NoMemory();
+    PyGILState_Release(st);
+    return -1;
+}
+
 // Text: a cast to 'U' writes the 32-digit text (dubla_to_string), cut at the
 // width of the target; a cast from 'U' parses up to the first NUL.
 int to_unicode_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp dims[],
@@ -447,12 +450,7 @@ int from_unicode_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_
     char *buf = small;
     if (width + 1 > static_cast<npy_intp>(sizeof small)) {
         buf = static_cast<char *>(std::malloc(static_cast<size_t>(width + 1)));
-        if (!buf) {
-            PyGILState_STATE st = PyGILState_Ensure();
-            PyErr_NoMemory();
-            PyGILState_Release(st);
-            return -1;
-        }
+        if (!buf) return fail_no_memory();
     }
     for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
         npy_intp k = 0;
@@ -469,6 +467,87 @@ int from_unicode_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_
     }
     if (buf != small) std::free(buf);
     return 0;
+}
+
+// NumPy's variable-width StringDType: the same texts, stored through the
+// array's string allocator.  A missing value (the dtype's na_object) reads
+// as NaN.
+int to_stringdtype_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp dims[],
+                        const npy_intp strides[], NpyAuxData *) {
+    auto *descr = reinterpret_cast<PyArray_StringDTypeObject *>(ctx->descriptors[1]);
+    npy_string_allocator *allocator = NpyString_acquire_allocator(descr);
+    const char *in = data[0];
+    char *out = data[1];
+    char buf[128];
+    int rc = 0;
+    for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
+        dubla_to_string(buf, sizeof buf, load(in));
+        if (NpyString_pack(allocator, reinterpret_cast<npy_packed_static_string *>(out), buf, std::strlen(buf)) <
+            0) {
+            rc = -1;
+            break;
+        }
+    }
+    NpyString_release_allocator(allocator);
+    return rc < 0 ? fail_no_memory() : 0;
+}
+
+int from_stringdtype_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp dims[],
+                          const npy_intp strides[], NpyAuxData *) {
+    auto *descr = reinterpret_cast<PyArray_StringDTypeObject *>(ctx->descriptors[0]);
+    const bool has_na = descr->na_object != nullptr;
+    npy_string_allocator *allocator = NpyString_acquire_allocator(descr);
+    const char *in = data[0];
+    char *out = data[1];
+    std::string text;
+    int rc = 0;
+    for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
+        npy_static_string s = {0, nullptr};
+        const int st = NpyString_load(allocator, reinterpret_cast<const npy_packed_static_string *>(in), &s);
+        if (st < 0) {
+            rc = -1;
+            break;
+        }
+        if (st == 1) {
+            if (has_na) {
+                store(out, dubla_from_hi_lo(std::nan(""), 0.0));
+                continue;
+            }
+            s = descr->default_string;
+        }
+        try {
+            text.assign(s.buf ? s.buf : "", s.size);  // the parser stops at a NUL, as for str
+        } catch (std::bad_alloc &) {
+            rc = -1;
+            break;
+        }
+        store(out, dubla_from_string(text.c_str()));
+    }
+    NpyString_release_allocator(allocator);
+    return rc < 0 ? fail_no_memory() : 0;
+}
+
+NPY_CASTING to_stringdtype_resolve(struct PyArrayMethodObject_tag *, PyArray_DTypeMeta *const *,
+                                   PyArray_Descr *const given[], PyArray_Descr *loop[], npy_intp *) {
+    if (given[1] == nullptr) {
+        loop[1] = PyArray_GetDefaultDescr(&PyArray_StringDType);
+        if (!loop[1]) return static_cast<NPY_CASTING>(-1);
+    } else {
+        Py_INCREF(given[1]);
+        loop[1] = given[1];
+    }
+    Py_INCREF(given[0]);
+    loop[0] = given[0];
+    return NPY_SAFE_CASTING;
+}
+
+NPY_CASTING from_stringdtype_resolve(struct PyArrayMethodObject_tag *, PyArray_DTypeMeta *const *,
+                                     PyArray_Descr *const given[], PyArray_Descr *loop[], npy_intp *) {
+    Py_INCREF(given[0]);
+    loop[0] = given[0];
+    Py_INCREF(f128_descr);
+    loop[1] = f128_descr;
+    return NPY_UNSAFE_CASTING;
 }
 
 PyArray_Descr *native(PyArray_Descr *d) {
@@ -511,6 +590,7 @@ struct cast_def {
     strided_loop *loop;
     void *resolve;
     const char *name;
+    int flags;
 };
 
 constexpr int method_flags = NPY_METH_NO_FLOATINGPOINT_ERRORS | NPY_METH_SUPPORTS_UNALIGNED;
@@ -639,12 +719,7 @@ int matmul_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims
     dubla *acc = nullptr;
     if (n > 0 && p > 0) {
         acc = static_cast<dubla *>(std::malloc(static_cast<size_t>(p) * sizeof(dubla)));
-        if (!acc) {
-            PyGILState_STATE st = PyGILState_Ensure();
-            PyErr_NoMemory();
-            PyGILState_Release(st);
-            return -1;
-        }
+        if (!acc) return fail_no_memory();
     }
     for (npy_intp o = 0; o < outer; ++o) {
         const char *A = data[0] + o * steps[0];
@@ -668,6 +743,9 @@ int matmul_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims
         }
     }
     std::free(acc);
+    // NaN and infinite operands raise FP flags inside the kernel steps; as
+    // for the other loops, they are not errors.
+    std::feclearexcept(FE_ALL_EXCEPT);
     return 0;
 }
 
@@ -677,6 +755,7 @@ int vecdot_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims
     for (npy_intp o = 0; o < dims[0]; ++o)
         store(data[2] + o * steps[2], dot_sum(data[0] + o * steps[0], steps[3], data[1] + o * steps[1], steps[4],
                                               dims[1]));
+    std::feclearexcept(FE_ALL_EXCEPT);
     return 0;
 }
 
@@ -829,8 +908,11 @@ void register_ufuncs() {
 // ---------------------------------------------------------------------------
 
 template <class T> void add_int_casts(std::vector<cast_def> &out, PyArray_DTypeMeta *dt) {
-    out.push_back({dt, nullptr, NPY_SAFE_CASTING, from_loop<T, int_to_dubla<T>>, nullptr, "int_to_float128dd"});
-    out.push_back({nullptr, dt, NPY_UNSAFE_CASTING, to_loop<T, dubla_to_int<T>>, nullptr, "float128dd_to_int"});
+    out.push_back({dt, nullptr, NPY_SAFE_CASTING, from_loop<T, int_to_dubla<T>>, nullptr, "int_to_float128dd",
+                   method_flags});
+    // Invalid values (NaN, out of range) are reported through the FP flags.
+    out.push_back({nullptr, dt, NPY_UNSAFE_CASTING, to_loop<T, dubla_to_int<T>>, nullptr, "float128dd_to_int",
+                   NPY_METH_SUPPORTS_UNALIGNED});
 }
 
 void init_dtype() {
@@ -849,23 +931,27 @@ void init_dtype() {
     if (PyType_Ready(t) < 0) throw py::error_already_set();
 
     std::vector<cast_def> defs = {
-        {nullptr, nullptr, NPY_NO_CASTING, copy_loop, nullptr, "float128dd_to_float128dd"},
+        {nullptr, nullptr, NPY_NO_CASTING, copy_loop, nullptr, "float128dd_to_float128dd", method_flags},
         {&PyArray_DoubleDType, nullptr, NPY_SAFE_CASTING, from_loop<double, double_to_dubla>, nullptr,
-         "float64_to_float128dd"},
+         "float64_to_float128dd", method_flags},
         {nullptr, &PyArray_DoubleDType, NPY_SAME_KIND_CASTING, to_loop<double, dubla_to_double>, nullptr,
-         "float128dd_to_float64"},
+         "float128dd_to_float64", method_flags},
         {&PyArray_FloatDType, nullptr, NPY_SAFE_CASTING, from_loop<float, float_to_dubla>, nullptr,
-         "float32_to_float128dd"},
+         "float32_to_float128dd", method_flags},
         {nullptr, &PyArray_FloatDType, NPY_SAME_KIND_CASTING, to_loop<float, to_float32>, nullptr,
-         "float128dd_to_float32"},
+         "float128dd_to_float32", method_flags},
         {&PyArray_BoolDType, nullptr, NPY_SAFE_CASTING, from_loop<npy_bool, bool_to_dubla>, nullptr,
-         "bool_to_float128dd"},
+         "bool_to_float128dd", method_flags},
         {nullptr, &PyArray_BoolDType, NPY_UNSAFE_CASTING, to_loop<npy_bool, dubla_to_bool>, nullptr,
-         "float128dd_to_bool"},
+         "float128dd_to_bool", method_flags},
         {&PyArray_UnicodeDType, nullptr, NPY_UNSAFE_CASTING, from_unicode_loop,
-         reinterpret_cast<void *>(&from_unicode_resolve), "str_to_float128dd"},
+         reinterpret_cast<void *>(&from_unicode_resolve), "str_to_float128dd", method_flags},
         {nullptr, &PyArray_UnicodeDType, NPY_SAFE_CASTING, to_unicode_loop,
-         reinterpret_cast<void *>(&to_unicode_resolve), "float128dd_to_str"},
+         reinterpret_cast<void *>(&to_unicode_resolve), "float128dd_to_str", method_flags},
+        {&PyArray_StringDType, nullptr, NPY_UNSAFE_CASTING, from_stringdtype_loop,
+         reinterpret_cast<void *>(&from_stringdtype_resolve), "stringdtype_to_float128dd", NPY_METH_NO_FLOATINGPOINT_ERRORS},
+        {nullptr, &PyArray_StringDType, NPY_SAFE_CASTING, to_stringdtype_loop,
+         reinterpret_cast<void *>(&to_stringdtype_resolve), "float128dd_to_stringdtype", NPY_METH_NO_FLOATINGPOINT_ERRORS},
     };
     add_int_casts<npy_byte>(defs, &PyArray_ByteDType);
     add_int_casts<npy_ubyte>(defs, &PyArray_UByteDType);
@@ -888,13 +974,13 @@ void init_dtype() {
         const cast_def &d = defs[i];
         dts[2 * i] = d.from;
         dts[2 * i + 1] = d.to;
-        slots[4 * i] = {NPY_METH_strided_loop, reinterpret_cast<void *>(d.loop)};
-        slots[4 * i + 1] = {NPY_METH_unaligned_strided_loop, reinterpret_cast<void *>(d.loop)};
-        slots[4 * i + 2] = d.resolve ? PyType_Slot{NPY_METH_resolve_descriptors, d.resolve} : PyType_Slot{0, nullptr};
-        slots[4 * i + 3] = {0, nullptr};
-        // Casts to an integer report invalid values through the FP flags.
-        int flags = NPY_METH_SUPPORTS_UNALIGNED;
-        if (std::string(d.name) != "float128dd_to_int") flags |= NPY_METH_NO_FLOATINGPOINT_ERRORS;
+        const int flags = d.flags;
+        size_t k = 4 * i;
+        slots[k++] = {NPY_METH_strided_loop, reinterpret_cast<void *>(d.loop)};
+        if (flags & NPY_METH_SUPPORTS_UNALIGNED)
+            slots[k++] = {NPY_METH_unaligned_strided_loop, reinterpret_cast<void *>(d.loop)};
+        if (d.resolve) slots[k++] = {NPY_METH_resolve_descriptors, d.resolve};
+        slots[k] = {0, nullptr};
         specs[i] = {d.name, 1, 1, d.casting, static_cast<NPY_ARRAYMETHOD_FLAGS>(flags), &dts[2 * i], &slots[4 * i]};
         spec_ptrs[i] = &specs[i];
     }
@@ -910,7 +996,6 @@ void init_dtype() {
         {NPY_DT_PyArray_ArrFuncs_nonzero, reinterpret_cast<void *>(&nonzero)},
         {NPY_DT_PyArray_ArrFuncs_argmax, reinterpret_cast<void *>(&argmax)},
         {NPY_DT_PyArray_ArrFuncs_argmin, reinterpret_cast<void *>(&argmin)},
-        {NPY_DT_PyArray_ArrFuncs_dotfunc, reinterpret_cast<void *>(&dotfunc)},
         {0, nullptr},
     };
     PyArrayDTypeMeta_Spec spec = {scalar_type, NPY_DT_NUMERIC, spec_ptrs.data(), dtype_slots, nullptr};
