@@ -150,6 +150,7 @@ PyObject *descr_new(PyTypeObject *cls, PyObject *args, PyObject *kwds) {
     auto *d = reinterpret_cast<PyArray_Descr *>(obj);
     d->elsize = 16;
     d->alignment = alignof(double);
+    d->kind = 'f';  // a floating-point type: NumPy treats NaNs as floats (np.unique collapses them)
     return obj;
 }
 
