@@ -678,10 +678,41 @@ int compare_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dim
     return 0;
 }
 
-// Element functions for the loops above.  Comparisons are Float128's
-// operators (false with a NaN, != true); maximum and minimum propagate NaNs,
-// fmax and fmin ignore one; on equal operands (+0 and -0) the second operand
-// is returned, as NumPy does for floats.
+// Element functions for the loops above.  Comparisons give the results of
+// Float128's operators (dubla_eq, dubla_lt, ...: false when a high part is
+// NaN, otherwise the order of dubla_cmp, which counts a NaN low part as
+// "less"), written without branches so that random data costs no
+// mispredictions.  maximum and minimum propagate NaNs, fmax and fmin ignore
+// one; on equal operands (+0 and -0) the second operand is returned, as NumPy
+// does for floats.
+struct pair_cmp {
+    bool hi_ok, lo_ok, hi_lt, hi_eq, hi_gt, lo_lt, lo_eq, lo_gt;
+    pair_cmp(dubla a, dubla b) {
+        double ah, al, bh, bl;
+        dubla_extract(a, &ah, &al);
+        dubla_extract(b, &bh, &bl);
+        hi_ok = (ah == ah) & (bh == bh);
+        lo_ok = (al == al) & (bl == bl);
+        hi_lt = ah < bh;
+        hi_eq = ah == bh;
+        hi_gt = ah > bh;
+        lo_lt = al < bl;
+        lo_eq = al == bl;
+        lo_gt = al > bl;
+    }
+    bool eq() const { return hi_ok & lo_ok & hi_eq & lo_eq; }
+    bool lt() const { return hi_ok & (!lo_ok | hi_lt | (hi_eq & lo_lt)); }
+    bool le() const { return hi_ok & (!lo_ok | hi_lt | (hi_eq & (lo_lt | lo_eq))); }
+    bool gt() const { return hi_ok & lo_ok & (hi_gt | (hi_eq & lo_gt)); }
+    bool ge() const { return hi_ok & lo_ok & (hi_gt | (hi_eq & (lo_gt | lo_eq))); }
+};
+
+inline bool nan_hi(dubla a) { return std::isnan(hi_of(a)); }
+inline dubla select(bool first, dubla a, dubla b) {
+    const __m128d mask = _mm_castsi128_pd(_mm_set1_epi64x(-static_cast<long long>(first)));
+    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+}
+
 dubla add_(dubla a, dubla b) { return dubla_add(a, b); }
 dubla sub_(dubla a, dubla b) { return dubla_sub(a, b); }
 dubla mul_(dubla a, dubla b) { return dubla_mul(a, b); }
@@ -694,16 +725,16 @@ dubla sign_(dubla a) {
     if (dubla_lt(a, zero)) return dubla_from_double(-1.0);
     return zero;
 }
-dubla maximum_(dubla a, dubla b) { return (dubla_isnan(a) || dubla_gt(a, b)) ? a : b; }
-dubla minimum_(dubla a, dubla b) { return (dubla_isnan(a) || dubla_lt(a, b)) ? a : b; }
-dubla fmax_(dubla a, dubla b) { return (dubla_isnan(b) || dubla_gt(a, b)) ? a : b; }
-dubla fmin_(dubla a, dubla b) { return (dubla_isnan(b) || dubla_lt(a, b)) ? a : b; }
-bool eq_(dubla a, dubla b) { return dubla_eq(a, b) != 0; }
-bool ne_(dubla a, dubla b) { return dubla_eq(a, b) == 0; }
-bool lt_(dubla a, dubla b) { return dubla_lt(a, b) != 0; }
-bool le_(dubla a, dubla b) { return dubla_le(a, b) != 0; }
-bool gt_(dubla a, dubla b) { return dubla_gt(a, b) != 0; }
-bool ge_(dubla a, dubla b) { return dubla_ge(a, b) != 0; }
+dubla maximum_(dubla a, dubla b) { return select(nan_hi(a) | pair_cmp(a, b).gt(), a, b); }
+dubla minimum_(dubla a, dubla b) { return select(nan_hi(a) | pair_cmp(a, b).lt(), a, b); }
+dubla fmax_(dubla a, dubla b) { return select(nan_hi(b) | pair_cmp(a, b).gt(), a, b); }
+dubla fmin_(dubla a, dubla b) { return select(nan_hi(b) | pair_cmp(a, b).lt(), a, b); }
+bool eq_(dubla a, dubla b) { return pair_cmp(a, b).eq(); }
+bool ne_(dubla a, dubla b) { return !pair_cmp(a, b).eq(); }
+bool lt_(dubla a, dubla b) { return pair_cmp(a, b).lt(); }
+bool le_(dubla a, dubla b) { return pair_cmp(a, b).le(); }
+bool gt_(dubla a, dubla b) { return pair_cmp(a, b).gt(); }
+bool ge_(dubla a, dubla b) { return pair_cmp(a, b).ge(); }
 bool isnan_(dubla a) { return dubla_isnan(a) != 0; }
 bool isinf_(dubla a) { return dubla_isinf(a) != 0; }
 bool isfinite_(dubla a) { return !dubla_isnan(a) && !dubla_isinf(a); }
