@@ -228,6 +228,34 @@ def scalar_ops_tables(so):
     return ops, "\n".join(cplx), fns, over
 
 
+def dtype_table(py):
+    """The NumPy dtype section: ns per element per ufunc (Float128DType,
+    numpy-quaddtype, float64) and ms per 256 x 256 matmul, with the ratios."""
+    dt = py.get("dtype")
+    if not dt:
+        return None
+    q = any("quaddtype" in e for u in dt["ufuncs"].values() for e in u.values())
+    lines = ["| ufunc | N | Float128DType | " + ("numpy-quaddtype | " if q else "") + "float64 | ÷ float64 | "
+             + ("quaddtype ÷ Float128DType |" if q else ""),
+             "|---" * (5 + (2 if q else 0)) + "|"]
+    for name, by_n in dt["ufuncs"].items():
+        for n, e in sorted(by_n.items(), key=lambda kv: int(kv[0])):
+            row = f"| {name} | 10^{len(str(n)) - 1} | {fmt_ns(e['dubla'])} | "
+            if q:
+                row += f"{fmt_ns(e['quaddtype'])} | "
+            row += f"{fmt_ns(e['numpy'])} | {fmt_ratio(e['dubla'], e['numpy'])} |"
+            if q:
+                row += f" {fmt_ratio(e['quaddtype'], e['dubla'])} |"
+            lines.append(row)
+    m = dt["matmul_ms"]
+    lines.append("")
+    lines.append(f"np.matmul of two {dt['matmul_n']} × {dt['matmul_n']} arrays (ms): Float128DType "
+                 f"{m['dubla']:.1f}, " + (f"numpy-quaddtype {m['quaddtype']:.1f}, " if q else "")
+                 + f"float64 {m['numpy']:.2f}; Float128DType ÷ float64 {m['dubla'] / m['numpy']:.1f}"
+                 + (f", quaddtype ÷ Float128DType {m['quaddtype'] / m['dubla']:.1f}" if q else "") + ".")
+    return "\n".join(lines)
+
+
 COST_NOTES = """What sets the cost of the slower functions (the algorithm of each function is fixed; the
 implementation sets the rest):
 
@@ -344,6 +372,13 @@ def main():
         h.append("\nModule functions on one Float128 (`abs` is `dubla.abs`; the peers' own functions):\n")
         h.append(fns)
         h.append("\n" + over + ".\n")
+    dtab = dtype_table(py)
+    if dtab:
+        h.append("\n## Python: the NumPy dtype (ns per element)\n")
+        h.append("NumPy ufuncs on `Float128DType` arrays beside numpy-quaddtype's `QuadPrecDType` "
+                 f"({py['dtype'].get('quaddtype')}, binary128) and NumPy float64 on the same values, "
+                 "C-contiguous operands, a new result array per call.\n")
+        h.append(dtab)
     with open(os.path.join(docs, "performance.md"), "w") as f:
         f.write("\n".join(h))
 
