@@ -282,9 +282,10 @@ def rows_from_strings(seq: Sequence[str | bytes | bytearray], /) -> NDArray[np.f
 # NumPy dtype of double-double values: an element is 16 bytes, the high part
 # then the low part, byte-identical to one row of a C-contiguous (N, 2) float64
 # array.  Indexing gives Float128 values.
-from typing import Any as _Any
+from typing import Any as _Any, final as _final
 
-class Float128DType(np.dtype[_Any]):
+@_final
+class Float128DType(np.dtype[_Any]):  # type: ignore[misc]  # np.dtype is final in its stubs only
     def __new__(cls) -> Float128DType: ...
 
 def as_float128_array(rows: ArrayLike) -> NDArray[_Any]:
