@@ -24,6 +24,8 @@
 #include <numpy/dtype_api.h>
 #include <numpy/ufuncobject.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -741,40 +743,168 @@ bool isfinite_(dubla a) { return !dubla_isnan(a) && !dubla_isinf(a); }
 bool signbit_(dubla a) { return std::signbit(hi_of(a)); }
 
 // matmul: (m, n) @ (n, p) -> (m, p) per outer index.  Each output element is
-// dot_sum of its row and column, accumulated a row of the output at a time
-// (k outermost over a row) so that b is read along its rows; every output
-// element still receives its products in order k = 0, 1, ..., n-1.
-int matmul_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp steps[],
-                NpyAuxData *) {
-    const npy_intp outer = dims[0], m = dims[1], n = dims[2], p = dims[3];
-    const npy_intp a_m = steps[3], a_n = steps[4], b_n = steps[5], b_p = steps[6], o_m = steps[7], o_p = steps[8];
-    dubla *acc = nullptr;
-    if (n > 0 && p > 0) {
-        acc = static_cast<dubla *>(std::malloc(static_cast<size_t>(p) * sizeof(dubla)));
-        if (!acc) return fail_no_memory();
+// dot_sum of its row and column: acc = a[i,0]*b[0,j], then acc = acc +
+// a[i,k]*b[k,j] for k = 1, 2, ... with dubla_mul and dubla_add.  An output row
+// is built at once, k outermost, so that b is read along its rows, two
+// output columns per SSE2 instruction: every lane runs exactly the binary64
+// steps of dubla_mul and dubla_add, and a lane whose product needs the
+// splitting guard or overflows (|p|, |a| or |b| above 6.7e299) is redone by
+// dubla_mul itself, so each element gets the bits of the scalar functions.
+// Output rows are independent and are shared out over the engine's threads.
+namespace mm {
+
+inline __m128d vabs(__m128d x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
+
+// dubla_mul of (ah, al) by the two lanes (bh, bl); lanes that leave the fast
+// path are recomputed with dubla_mul.
+inline void mul2(double ah, double al, __m128d bh, __m128d bl, __m128d &rh, __m128d &rl) {
+    const __m128d vah = _mm_set1_pd(ah), val = _mm_set1_pd(al);
+    const __m128d p = _mm_mul_pd(vah, bh);
+    const __m128d guard = _mm_set1_pd(DUBLA_SPLIT_GUARD_);
+    const int rare = _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(vabs(p), guard),
+                                               _mm_or_pd(_mm_cmpgt_pd(vabs(vah), guard),
+                                                         _mm_cmpgt_pd(vabs(bh), guard))));
+    const __m128d split = _mm_set1_pd(DUBLA_SPLITTER_);
+    __m128d c = _mm_mul_pd(split, vah);
+    const __m128d ahi = _mm_sub_pd(c, _mm_sub_pd(c, vah));
+    const __m128d alo = _mm_sub_pd(vah, ahi);
+    c = _mm_mul_pd(split, bh);
+    const __m128d bhi = _mm_sub_pd(c, _mm_sub_pd(c, bh));
+    const __m128d blo = _mm_sub_pd(bh, bhi);
+    __m128d e = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(ahi, bhi), p), _mm_mul_pd(ahi, blo)),
+                                      _mm_mul_pd(alo, bhi)),
+                           _mm_mul_pd(alo, blo));
+    e = _mm_add_pd(e, _mm_add_pd(_mm_mul_pd(vah, bl), _mm_mul_pd(val, bh)));
+    rh = _mm_add_pd(p, e);
+    rl = _mm_sub_pd(e, _mm_sub_pd(rh, p));
+    if (DUBLA_UNLIKELY_(rare)) {
+        alignas(16) double h[2], l[2], bh2[2], bl2[2];
+        _mm_store_pd(h, rh);
+        _mm_store_pd(l, rl);
+        _mm_store_pd(bh2, bh);
+        _mm_store_pd(bl2, bl);
+        for (int lane = 0; lane < 2; ++lane)
+            if (rare & (1 << lane))
+                dubla_extract(dubla_mul(dubla_from_hi_lo(ah, al), dubla_from_hi_lo(bh2[lane], bl2[lane])), &h[lane],
+                              &l[lane]);
+        rh = _mm_load_pd(h);
+        rl = _mm_load_pd(l);
     }
-    for (npy_intp o = 0; o < outer; ++o) {
-        const char *A = data[0] + o * steps[0];
-        const char *B = data[1] + o * steps[1];
-        char *C = data[2] + o * steps[2];
-        for (npy_intp i = 0; i < m; ++i) {
-            const char *arow = A + i * a_m;
-            char *crow = C + i * o_m;
-            if (n == 0) {
-                for (npy_intp j = 0; j < p; ++j) store(crow + j * o_p, dubla_from_double(0.0));
-                continue;
+}
+
+// dubla_add of the lanes (xh, xl) and (yh, yl); an infinite leading sum gives
+// (s, +0).
+inline void add2(__m128d xh, __m128d xl, __m128d yh, __m128d yl, __m128d &rh, __m128d &rl) {
+    const __m128d s = _mm_add_pd(xh, yh);
+    const __m128d v = _mm_sub_pd(s, xh);
+    const __m128d e = _mm_add_pd(_mm_sub_pd(xh, _mm_sub_pd(s, v)), _mm_sub_pd(yh, v));
+    const __m128d t = _mm_add_pd(e, _mm_add_pd(xl, yl));
+    const __m128d hi = _mm_add_pd(s, t);
+    const __m128d lo = _mm_sub_pd(t, _mm_sub_pd(hi, s));
+    const __m128d inf = _mm_cmpgt_pd(vabs(s), _mm_set1_pd(DUBLA_DBL_MAX_));
+    rh = _mm_or_pd(_mm_and_pd(inf, s), _mm_andnot_pd(inf, hi));
+    rl = _mm_andnot_pd(inf, lo);
+}
+
+struct job {
+    const char *a, *b;
+    char *c;
+    // b of the current outer index packed as n rows of p high parts and p low
+    // parts (row stride ld doubles each), 16-byte aligned.
+    const double *bh, *bl;
+    npy_intp ld;
+    npy_intp m, n, p;
+    npy_intp a_m, a_n, o_m, o_p;
+    std::atomic<bool> failed{false};
+};
+
+// Output rows [begin, end) of the current outer index.
+void rows(void *ctx, std::size_t begin, std::size_t end) {
+    job &J = *static_cast<job *>(ctx);
+    const npy_intp p = J.p, n = J.n;
+    // Accumulators, high and low parts apart, for the vector loads.
+    double *acc = static_cast<double *>(std::malloc(static_cast<size_t>(2 * p + 2) * sizeof(double) + 16));
+    if (!acc) {
+        J.failed = true;
+        return;
+    }
+    double *ah_ = reinterpret_cast<double *>((reinterpret_cast<std::uintptr_t>(acc) + 15) & ~std::uintptr_t(15));
+    double *al_ = ah_ + ((p + 1) & ~npy_intp(1));
+    for (std::size_t r = begin; r < end; ++r) {
+        const npy_intp i = static_cast<npy_intp>(r);
+        const char *arow = J.a + i * J.a_m;
+        char *crow = J.c + i * J.o_m;
+        for (npy_intp k = 0; k < n; ++k) {
+            double ah, al;
+            std::memcpy(&ah, arow + k * J.a_n, 8);
+            std::memcpy(&al, arow + k * J.a_n + 8, 8);
+            const double *bhrow = J.bh + k * J.ld, *blrow = J.bl + k * J.ld;
+            npy_intp j = 0;
+            for (; j + 1 < p; j += 2) {
+                const __m128d bh = _mm_load_pd(bhrow + j), bl = _mm_load_pd(blrow + j);
+                __m128d ph, pl;
+                mul2(ah, al, bh, bl, ph, pl);
+                if (k == 0) {
+                    _mm_store_pd(ah_ + j, ph);
+                    _mm_store_pd(al_ + j, pl);
+                } else {
+                    __m128d sh, sl;
+                    add2(_mm_load_pd(ah_ + j), _mm_load_pd(al_ + j), ph, pl, sh, sl);
+                    _mm_store_pd(ah_ + j, sh);
+                    _mm_store_pd(al_ + j, sl);
+                }
             }
-            const dubla a0 = load(arow);
-            for (npy_intp j = 0; j < p; ++j) acc[j] = dubla_mul(a0, load(B + j * b_p));
-            for (npy_intp k = 1; k < n; ++k) {
-                const dubla ak = load(arow + k * a_n);
-                const char *brow = B + k * b_n;
-                for (npy_intp j = 0; j < p; ++j) acc[j] = dubla_add(acc[j], dubla_mul(ak, load(brow + j * b_p)));
+            for (; j < p; ++j) {
+                const dubla prod = dubla_mul(dubla_from_hi_lo(ah, al), dubla_from_hi_lo(bhrow[j], blrow[j]));
+                const dubla r2 = k == 0 ? prod : dubla_add(dubla_from_hi_lo(ah_[j], al_[j]), prod);
+                dubla_extract(r2, &ah_[j], &al_[j]);
             }
-            for (npy_intp j = 0; j < p; ++j) store(crow + j * o_p, acc[j]);
         }
+        for (npy_intp j = 0; j < p; ++j)
+            store(crow + j * J.o_p, n > 0 ? dubla_from_hi_lo(ah_[j], al_[j]) : dubla_from_double(0.0));
     }
     std::free(acc);
+}
+
+}  // namespace mm
+
+int matmul_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp steps[],
+                NpyAuxData *) {
+    mm::job J;
+    const npy_intp outer = dims[0], m = dims[1], n = dims[2], p = dims[3];
+    J.m = m;
+    J.n = n;
+    J.p = p;
+    J.a_m = steps[3];
+    J.a_n = steps[4];
+    J.o_m = steps[7];
+    J.o_p = steps[8];
+    if (m == 0 || p == 0) return 0;
+    J.ld = (p + 1) & ~npy_intp(1);
+    const size_t packed = static_cast<size_t>(n > 0 ? n : 1) * static_cast<size_t>(J.ld);
+    double *buf = static_cast<double *>(std::malloc(2 * packed * sizeof(double) + 16));
+    if (!buf) return fail_no_memory();
+    double *bh = reinterpret_cast<double *>((reinterpret_cast<std::uintptr_t>(buf) + 15) & ~std::uintptr_t(15));
+    double *bl = bh + packed;
+    J.bh = bh;
+    J.bl = bl;
+    // About 2^16 multiply-adds per chunk; the split depends only on the shapes.
+    const std::size_t per_row = static_cast<std::size_t>(n) * static_cast<std::size_t>(p) + 1;
+    const std::size_t chunk = std::max<std::size_t>(1, (std::size_t(1) << 16) / per_row);
+    for (npy_intp o = 0; o < outer && !J.failed; ++o) {
+        const char *B = data[1] + o * steps[1];
+        for (npy_intp k = 0; k < n; ++k)
+            for (npy_intp j = 0; j < p; ++j) {
+                const char *e = B + k * steps[5] + j * steps[6];
+                std::memcpy(bh + k * J.ld + j, e, 8);
+                std::memcpy(bl + k * J.ld + j, e + 8, 8);
+            }
+        J.a = data[0] + o * steps[0];
+        J.c = data[2] + o * steps[2];
+        engine::parallel_chunks(static_cast<std::size_t>(m), chunk, mm::rows, &J);
+    }
+    std::free(buf);
+    if (J.failed) return fail_no_memory();
     // NaN and infinite operands raise FP flags inside the kernel steps; as
     // for the other loops, they are not errors.
     std::feclearexcept(FE_ALL_EXCEPT);

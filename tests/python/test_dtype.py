@@ -388,6 +388,11 @@ def test_matmul_and_vecdot_sum_products_in_order():
     assert_bits(np.vecdot(x, x), pack([fold(lambda s, t: s + t, [v * v for v in row]) for row in x]))
     assert_bits(np.matmul(np.empty((2, 0), F), np.empty((0, 3), F)), np.zeros((2, 3), dtype=F))
     assert_bits(np.matmul(x, np.arange(4.0)), np.matmul(x, np.arange(4.0).astype(F)))
+    # Products at the splitting guard and beyond, infinities, NaNs, signed zeros.
+    s = arr(ROWS[:20]).reshape(4, 5)
+    t = arr(ROWS[:20][::-1]).reshape(5, 4)
+    assert_bits(s @ t, ref_matmul(s, t), any_nan=True)
+    assert_bits(np.matmul(np.stack([x, x[::-1]]), y), np.stack([ref_matmul(x, y), ref_matmul(x[::-1], y)]))
 
 
 def test_sort_argsort_unique_order_nans_last():
