@@ -81,6 +81,23 @@ inline dubla from_int128(__int128 v) {
     return dubla_from_hi_lo(hi, lo);
 }
 
+// A long double (x86 extended: 64-bit significand) holds at most 64
+// significant bits: exactly two doubles, the second the remainder.  Where long
+// double is binary64 the remainder is zero.
+inline dubla longdouble_to_dubla(long double v) {
+    const double hi = static_cast<double>(v);
+    if (!std::isfinite(hi)) return dubla_from_hi_lo(hi, 0.0);
+    return dubla_from_hi_lo(hi, static_cast<double>(v - static_cast<long double>(hi)));
+}
+
+// hi + lo rounded once to long double (both parts are exact in it).
+inline long double dubla_to_longdouble(dubla x) {
+    double hi, lo;
+    dubla_extract(x, &hi, &lo);
+    // A zero low part adds nothing; skipping it keeps the sign of -0.
+    return lo == 0.0 ? static_cast<long double>(hi) : static_cast<long double>(hi) + static_cast<long double>(lo);
+}
+
 // Truncates x toward zero into [lo_lim, hi_lim].  NaN and values outside the
 // range give `bad` and raise the invalid flag, which NumPy reports as
 // "invalid value encountered in cast", as for its own float casts.
@@ -107,6 +124,7 @@ inline __int128 to_int128(dubla x, __int128 lo_lim, __int128 hi_lim, __int128 ba
 inline float to_float32(dubla x) {
     double hi, lo;
     dubla_extract(x, &hi, &lo);
+    if (lo == 0.0) return static_cast<float>(hi);  // keeps the sign of -0
     double s = hi + lo;
     if (!std::isfinite(s)) return static_cast<float>(s);
     const double bb = s - hi;
@@ -250,6 +268,11 @@ int object_to_dubla(PyObject *obj, dubla *out) {
             *out = dubla_from_double(t ? 1.0 : 0.0);
             return 0;
         }
+    } else if (PyArray_IsScalar(obj, LongDouble)) {
+        long double v;
+        PyArray_ScalarAsCtype(obj, &v);
+        *out = longdouble_to_dubla(v);
+        return 0;
     } else if (PyArray_IsScalar(obj, Floating)) {
         const double d = PyFloat_AsDouble(obj);
         if (d == -1.0 && PyErr_Occurred()) return -1;
@@ -409,10 +432,11 @@ template <class T> T dubla_to_int(dubla x) {
 dubla double_to_dubla(double v) { return dubla_from_double(v); }
 dubla float_to_dubla(float v) { return dubla_from_double(static_cast<double>(v)); }
 dubla bool_to_dubla(npy_bool v) { return dubla_from_double(v ? 1.0 : 0.0); }
+// hi + lo rounded once; a zero low part is skipped so that -0 stays -0.
 double dubla_to_double(dubla x) {
     double hi, lo;
     dubla_extract(x, &hi, &lo);
-    return hi + lo;
+    return lo == 0.0 ? hi : hi + lo;
 }
 npy_bool dubla_to_bool(dubla x) { return !is_zero(x); }
 
@@ -1115,6 +1139,12 @@ void init_dtype() {
         {nullptr, &PyArray_StringDType, NPY_SAFE_CASTING, to_stringdtype_loop,
          reinterpret_cast<void *>(&to_stringdtype_resolve), "float128dd_to_stringdtype", NPY_METH_NO_FLOATINGPOINT_ERRORS},
     };
+    // long double: more exponent range than a double-double, so both ways are
+    // same-kind casts; values of normal range convert exactly into the dtype.
+    defs.push_back({&PyArray_LongDoubleDType, nullptr, NPY_SAME_KIND_CASTING,
+                    from_loop<long double, longdouble_to_dubla>, nullptr, "longdouble_to_float128dd", method_flags});
+    defs.push_back({nullptr, &PyArray_LongDoubleDType, NPY_SAME_KIND_CASTING,
+                    to_loop<long double, dubla_to_longdouble>, nullptr, "float128dd_to_longdouble", method_flags});
     add_int_casts<npy_byte>(defs, &PyArray_ByteDType);
     add_int_casts<npy_ubyte>(defs, &PyArray_UByteDType);
     add_int_casts<npy_short>(defs, &PyArray_ShortDType);

@@ -251,18 +251,23 @@ def parts_of(a):
     (np.array([2**64 - 1, 2**53 + 1], dtype=np.uint64), [(2.0**64, -1.0), (2.0**53, 1.0)]),
     (np.array([-128, 127], dtype=np.int8), [(-128.0, 0.0), (127.0, 0.0)]),
     (np.array([True, False]), [(1.0, 0.0), (0.0, 0.0)]),
+    (np.array([np.longdouble(1) / 3, -0.0], dtype=np.longdouble),
+     [(1.0 / 3, float(np.longdouble(1) / 3 - np.longdouble(1.0 / 3))), (-0.0, 0.0)]),
 ])
 def test_casts_into_the_dtype_are_exact(src, want):
     assert parts_of(src.astype(F)) == want
-    assert np.can_cast(src.dtype, F)
+    assert np.can_cast(src.dtype, F) == (src.dtype != np.longdouble)  # long double has more range
 
 
 @pytest.mark.parametrize("rows, dtype, want", [
     # float64: hi + lo rounded once (a tie goes to even).
-    ([(1.0, 2.0**-53), (1.0, 2.0**-53 * (1 + 2.0**-27)), (-0.0, -0.0)], np.float64, [1.0, 1.0 + 2.0**-52, -0.0]),
+    ([(1.0, 2.0**-53), (1.0, 2.0**-53 * (1 + 2.0**-27)), (-0.0, -0.0), (-0.0, 0.0)], np.float64,
+     [1.0, 1.0 + 2.0**-52, -0.0, -0.0]),
     # float32: just above and just below a float32 tie; hi + lo in float64 alone would round both to 1.
-    ([(1.0 + 2.0**-24, 2.0**-80), (1.0 + 2.0**-24, -2.0**-80), (math.inf, 0.0)], np.float32,
-     [1.0 + 2.0**-23, 1.0, math.inf]),
+    ([(1.0 + 2.0**-24, 2.0**-80), (1.0 + 2.0**-24, -2.0**-80), (math.inf, 0.0), (-0.0, 0.0)], np.float32,
+     [1.0 + 2.0**-23, 1.0, math.inf, -0.0]),
+    ([(1.0 / 3, 1.850371707708594e-17), (-0.0, 0.0)], np.longdouble,
+     [np.longdouble(1.0 / 3) + np.longdouble(1.850371707708594e-17), -0.0]),
     # integers: truncation toward zero, exact beyond 2^53.
     ([(2.0**63, -1.0), (-2.0**63, 0.0), (2.0**53, 1.0), (-2.5, 0.0), (2.5, -2.0**-60)], np.int64,
      [2**63 - 1, -2**63, 2**53 + 1, -2, 2]),
@@ -274,7 +279,7 @@ def test_casts_out_of_the_dtype(rows, dtype, want):
     got = arr(rows).astype(dtype)
     assert got.dtype == dtype
     np.testing.assert_array_equal(got, np.array(want, dtype=dtype))
-    if dtype is np.float64:
+    if dtype in (np.float64, np.float32, np.longdouble):
         assert np.signbit(got[-1])
 
 
