@@ -310,7 +310,7 @@ def bench_dtype():
         mats["quaddtype"] = (a.astype(Q), b.astype(Q))
     matmul = {lib: per_call_ns("x @ y", {"x": x, "y": y}, min_time=0.2, repeats=3) / 1e6
               for lib, (x, y) in mats.items()}
-    print("dtype matmul 256 (ms): " + ", ".join(f"{k}={v:.2f}" for k, v in matmul.items()), file=sys.stderr)
+    print(f"dtype matmul {MATMUL_N} (ms): " + ", ".join(f"{k}={v:.2f}" for k, v in matmul.items()), file=sys.stderr)
     return {
         "quaddtype": getattr(numpy_quaddtype, "__version__", None) if numpy_quaddtype is not None else None,
         "ufuncs": ufuncs,

@@ -694,15 +694,6 @@ int predicate_loop(PyArrayMethod_Context *, char *const data[], const npy_intp d
     return 0;
 }
 
-template <bool (*P)(dubla, dubla)>
-int compare_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
-                 NpyAuxData *) {
-    const char *a = data[0], *b = data[1];
-    char *r = data[2];
-    for (npy_intp i = 0; i < dims[0]; ++i, a += strides[0], b += strides[1], r += strides[2])
-        *reinterpret_cast<npy_bool *>(r) = P(load(a), load(b)) ? 1 : 0;
-    return 0;
-}
 
 // Element functions for the loops above.  Comparisons give the results of
 // Float128's operators (dubla_eq, dubla_lt, ...: false when a high part is
@@ -717,6 +708,18 @@ struct pair_cmp {
         double ah, al, bh, bl;
         dubla_extract(a, &ah, &al);
         dubla_extract(b, &bh, &bl);
+        set(ah, al, bh, bl);
+    }
+    // Straight from two elements in memory.
+    pair_cmp(const char *a, const char *b) {
+        double ah, al, bh, bl;
+        std::memcpy(&ah, a, 8);
+        std::memcpy(&al, a + 8, 8);
+        std::memcpy(&bh, b, 8);
+        std::memcpy(&bl, b + 8, 8);
+        set(ah, al, bh, bl);
+    }
+    void set(double ah, double al, double bh, double bl) {
         hi_ok = (ah == ah) & (bh == bh);
         lo_ok = (al == al) & (bl == bl);
         hi_lt = ah < bh;
@@ -732,6 +735,16 @@ struct pair_cmp {
     bool gt() const { return hi_ok & lo_ok & (hi_gt | (hi_eq & lo_gt)); }
     bool ge() const { return hi_ok & lo_ok & (hi_gt | (hi_eq & (lo_gt | lo_eq))); }
 };
+
+template <bool (pair_cmp::*P)() const, bool Negate = false>
+int compare_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+                 NpyAuxData *) {
+    const char *a = data[0], *b = data[1];
+    char *r = data[2];
+    for (npy_intp i = 0; i < dims[0]; ++i, a += strides[0], b += strides[1], r += strides[2])
+        *reinterpret_cast<npy_bool *>(r) = ((pair_cmp(a, b).*P)() != Negate) ? 1 : 0;
+    return 0;
+}
 
 inline bool nan_hi(dubla a) { return std::isnan(hi_of(a)); }
 inline dubla select(bool first, dubla a, dubla b) {
@@ -755,12 +768,6 @@ dubla maximum_(dubla a, dubla b) { return select(nan_hi(a) | pair_cmp(a, b).gt()
 dubla minimum_(dubla a, dubla b) { return select(nan_hi(a) | pair_cmp(a, b).lt(), a, b); }
 dubla fmax_(dubla a, dubla b) { return select(nan_hi(b) | pair_cmp(a, b).gt(), a, b); }
 dubla fmin_(dubla a, dubla b) { return select(nan_hi(b) | pair_cmp(a, b).lt(), a, b); }
-bool eq_(dubla a, dubla b) { return pair_cmp(a, b).eq(); }
-bool ne_(dubla a, dubla b) { return !pair_cmp(a, b).eq(); }
-bool lt_(dubla a, dubla b) { return pair_cmp(a, b).lt(); }
-bool le_(dubla a, dubla b) { return pair_cmp(a, b).le(); }
-bool gt_(dubla a, dubla b) { return pair_cmp(a, b).gt(); }
-bool ge_(dubla a, dubla b) { return pair_cmp(a, b).ge(); }
 bool isnan_(dubla a) { return dubla_isnan(a) != 0; }
 bool isinf_(dubla a) { return dubla_isinf(a) != 0; }
 bool isfinite_(dubla a) { return !dubla_isnan(a) && !dubla_isinf(a); }
@@ -1075,8 +1082,9 @@ void register_ufuncs() {
     }
 
     const unary_def comparisons[] = {
-        {"equal", compare_loop<eq_>}, {"not_equal", compare_loop<ne_>}, {"less", compare_loop<lt_>},
-        {"less_equal", compare_loop<le_>}, {"greater", compare_loop<gt_>}, {"greater_equal", compare_loop<ge_>},
+        {"equal", compare_loop<&pair_cmp::eq>}, {"not_equal", compare_loop<&pair_cmp::eq, true>},
+        {"less", compare_loop<&pair_cmp::lt>}, {"less_equal", compare_loop<&pair_cmp::le>},
+        {"greater", compare_loop<&pair_cmp::gt>}, {"greater_equal", compare_loop<&pair_cmp::ge>},
     };
     for (const auto &d : comparisons) {
         add_loop(d.name, 2, 1, ffb, d.loop);
