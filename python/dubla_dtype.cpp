@@ -736,12 +736,57 @@ struct pair_cmp {
     bool ge() const { return hi_ok & lo_ok & (hi_gt | (hi_eq & (lo_gt | lo_eq))); }
 };
 
-template <bool (pair_cmp::*P)() const, bool Negate = false>
+// The same predicates on two elements per SSE2 instruction (contiguous
+// operands): masks of the lanes where the predicate holds.
+struct vec_cmp {
+    __m128d ah, al, bh, bl;
+    __m128d hi_ok, lo_ok, hi_lt, hi_eq, hi_gt, lo_lt, lo_le, lo_eq, lo_gt, lo_ge;
+    vec_cmp(const char *a, const char *b) {
+        const __m128d a0 = _mm_loadu_pd(reinterpret_cast<const double *>(a));
+        const __m128d a1 = _mm_loadu_pd(reinterpret_cast<const double *>(a + 16));
+        const __m128d b0 = _mm_loadu_pd(reinterpret_cast<const double *>(b));
+        const __m128d b1 = _mm_loadu_pd(reinterpret_cast<const double *>(b + 16));
+        ah = _mm_unpacklo_pd(a0, a1);
+        al = _mm_unpackhi_pd(a0, a1);
+        bh = _mm_unpacklo_pd(b0, b1);
+        bl = _mm_unpackhi_pd(b0, b1);
+        hi_ok = _mm_cmpord_pd(ah, bh);
+        lo_ok = _mm_cmpord_pd(al, bl);
+        hi_lt = _mm_cmplt_pd(ah, bh);
+        hi_eq = _mm_cmpeq_pd(ah, bh);
+        hi_gt = _mm_cmpgt_pd(ah, bh);
+        lo_lt = _mm_cmplt_pd(al, bl);
+        lo_le = _mm_cmple_pd(al, bl);
+        lo_eq = _mm_cmpeq_pd(al, bl);
+        lo_gt = _mm_cmpgt_pd(al, bl);
+        lo_ge = _mm_cmpge_pd(al, bl);
+    }
+    // A comparison that holds is false with a NaN part, so eq needs no ok mask.
+    __m128d eq() const { return _mm_and_pd(hi_eq, lo_eq); }
+    __m128d lt() const {
+        return _mm_and_pd(hi_ok, _mm_or_pd(_mm_andnot_pd(lo_ok, hi_ok), _mm_or_pd(hi_lt, _mm_and_pd(hi_eq, lo_lt))));
+    }
+    __m128d le() const {
+        return _mm_and_pd(hi_ok, _mm_or_pd(_mm_andnot_pd(lo_ok, hi_ok), _mm_or_pd(hi_lt, _mm_and_pd(hi_eq, lo_le))));
+    }
+    __m128d gt() const { return _mm_and_pd(lo_ok, _mm_or_pd(hi_gt, _mm_and_pd(hi_eq, lo_gt))); }
+    __m128d ge() const { return _mm_and_pd(lo_ok, _mm_or_pd(hi_gt, _mm_and_pd(hi_eq, lo_ge))); }
+};
+
+template <bool (pair_cmp::*P)() const, __m128d (vec_cmp::*V)() const, bool Negate = false>
 int compare_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
                  NpyAuxData *) {
     const char *a = data[0], *b = data[1];
     char *r = data[2];
-    for (npy_intp i = 0; i < dims[0]; ++i, a += strides[0], b += strides[1], r += strides[2])
+    npy_intp i = 0;
+    if (strides[0] == 16 && strides[1] == 16 && strides[2] == 1) {
+        for (; i + 1 < dims[0]; i += 2, a += 32, b += 32, r += 2) {
+            const int m = _mm_movemask_pd((vec_cmp(a, b).*V)()) ^ (Negate ? 3 : 0);
+            r[0] = static_cast<char>(m & 1);
+            r[1] = static_cast<char>(m >> 1);
+        }
+    }
+    for (; i < dims[0]; ++i, a += strides[0], b += strides[1], r += strides[2])
         *reinterpret_cast<npy_bool *>(r) = ((pair_cmp(a, b).*P)() != Negate) ? 1 : 0;
     return 0;
 }
@@ -768,6 +813,33 @@ dubla maximum_(dubla a, dubla b) { return select(nan_hi(a) | pair_cmp(a, b).gt()
 dubla minimum_(dubla a, dubla b) { return select(nan_hi(a) | pair_cmp(a, b).lt(), a, b); }
 dubla fmax_(dubla a, dubla b) { return select(nan_hi(b) | pair_cmp(a, b).gt(), a, b); }
 dubla fmin_(dubla a, dubla b) { return select(nan_hi(b) | pair_cmp(a, b).lt(), a, b); }
+
+// The same four on two elements at once: the lanes taking the first operand.
+inline __m128d nan_mask(__m128d h) { return _mm_cmpunord_pd(h, h); }
+__m128d maximum_v(const vec_cmp &c) { return _mm_or_pd(nan_mask(c.ah), c.gt()); }
+__m128d minimum_v(const vec_cmp &c) { return _mm_or_pd(nan_mask(c.ah), c.lt()); }
+__m128d fmax_v(const vec_cmp &c) { return _mm_or_pd(nan_mask(c.bh), c.gt()); }
+__m128d fmin_v(const vec_cmp &c) { return _mm_or_pd(nan_mask(c.bh), c.lt()); }
+
+template <dubla (*Op)(dubla, dubla), __m128d (*V)(const vec_cmp &)>
+int select_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp dims[], const npy_intp strides[],
+                NpyAuxData *aux) {
+    if (strides[0] != 16 || strides[1] != 16 || strides[2] != 16 || is_reduction(data, strides))
+        return binary_loop<Op>(ctx, data, dims, strides, aux);
+    const char *a = data[0], *b = data[1];
+    char *r = data[2];
+    npy_intp i = 0;
+    for (; i + 1 < dims[0]; i += 2, a += 32, b += 32, r += 32) {
+        const vec_cmp c(a, b);
+        const __m128d m = V(c);
+        const __m128d h = _mm_or_pd(_mm_and_pd(m, c.ah), _mm_andnot_pd(m, c.bh));
+        const __m128d l = _mm_or_pd(_mm_and_pd(m, c.al), _mm_andnot_pd(m, c.bl));
+        _mm_storeu_pd(reinterpret_cast<double *>(r), _mm_unpacklo_pd(h, l));
+        _mm_storeu_pd(reinterpret_cast<double *>(r + 16), _mm_unpackhi_pd(h, l));
+    }
+    if (i < dims[0]) store(r, Op(load(a), load(b)));
+    return 0;
+}
 bool isnan_(dubla a) { return dubla_isnan(a) != 0; }
 bool isinf_(dubla a) { return dubla_isinf(a) != 0; }
 bool isfinite_(dubla a) { return !dubla_isnan(a) && !dubla_isinf(a); }
@@ -1071,10 +1143,10 @@ void register_ufuncs() {
         {"power", binary_engine_loop<B::pow, dubla_pow>, nullptr},
         {"fmod", binary_engine_loop<B::fmod, dubla_fmod>, nullptr},
         {"arctan2", binary_engine_loop<B::atan2, dubla_atan2>, nullptr},
-        {"maximum", binary_loop<maximum_>, nullptr},
-        {"minimum", binary_loop<minimum_>, nullptr},
-        {"fmax", binary_loop<fmax_>, nullptr},
-        {"fmin", binary_loop<fmin_>, nullptr},
+        {"maximum", select_loop<maximum_, maximum_v>, nullptr},
+        {"minimum", select_loop<minimum_, minimum_v>, nullptr},
+        {"fmax", select_loop<fmax_, fmax_v>, nullptr},
+        {"fmin", select_loop<fmin_, fmin_v>, nullptr},
     };
     for (const auto &d : binary) {
         add_loop(d.name, 2, 1, fff, d.loop, d.initial);
@@ -1082,9 +1154,12 @@ void register_ufuncs() {
     }
 
     const unary_def comparisons[] = {
-        {"equal", compare_loop<&pair_cmp::eq>}, {"not_equal", compare_loop<&pair_cmp::eq, true>},
-        {"less", compare_loop<&pair_cmp::lt>}, {"less_equal", compare_loop<&pair_cmp::le>},
-        {"greater", compare_loop<&pair_cmp::gt>}, {"greater_equal", compare_loop<&pair_cmp::ge>},
+        {"equal", compare_loop<&pair_cmp::eq, &vec_cmp::eq>},
+        {"not_equal", compare_loop<&pair_cmp::eq, &vec_cmp::eq, true>},
+        {"less", compare_loop<&pair_cmp::lt, &vec_cmp::lt>},
+        {"less_equal", compare_loop<&pair_cmp::le, &vec_cmp::le>},
+        {"greater", compare_loop<&pair_cmp::gt, &vec_cmp::gt>},
+        {"greater_equal", compare_loop<&pair_cmp::ge, &vec_cmp::ge>},
     };
     for (const auto &d : comparisons) {
         add_loop(d.name, 2, 1, ffb, d.loop);

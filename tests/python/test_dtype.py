@@ -159,7 +159,7 @@ def test_unary_ufunc_matches_the_scalar_function(name):
 
 @pytest.mark.parametrize("name", BINARY)
 def test_binary_ufunc_matches_the_scalar_function(name, pairs):
-    a, b = pairs
+    a, b = pairs[0][1:], pairs[1][1:]  # an odd length: pairs of elements, then one alone
     got = getattr(np, name)(a, b)
     assert got.dtype == F
     assert_bits(got, pack([BINARY[name](x, y) for x, y in zip(a, b)]), any_nan=True)
@@ -167,7 +167,7 @@ def test_binary_ufunc_matches_the_scalar_function(name, pairs):
 
 @pytest.mark.parametrize("name", COMPARE)
 def test_comparison_matches_the_operator(name, pairs):
-    a, b = pairs
+    a, b = pairs[0][1:], pairs[1][1:]  # an odd length: pairs of elements, then one alone
     got = getattr(np, name)(a, b)
     assert got.dtype == np.bool_
     np.testing.assert_array_equal(got, [COMPARE[name](x, y) for x, y in zip(a, b)])
@@ -209,6 +209,8 @@ def test_strided_broadcast_unaligned_and_out_operands():
     a = arr(ROWS)
     want = np.add(a[::2], a[::-1][::2].copy())
     assert_bits(np.add(a[::2], a[::-1][::2]), want)
+    for cmp in (np.less, np.greater_equal, np.not_equal):
+        np.testing.assert_array_equal(cmp(a[::2], a[::-1][::2]), cmp(a[::2].copy(), a[::-1][::2].copy()))
     # Broadcasting: every pair of a column and a row.
     grid = np.multiply(a[:6, None], a[None, :5])
     for i in range(6):
