@@ -858,26 +858,39 @@ namespace mm {
 
 inline __m128d vabs(__m128d x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
 
-// dubla_mul of (ah, al) by the two lanes (bh, bl); lanes that leave the fast
-// path are recomputed with dubla_mul.
-inline void mul2(double ah, double al, __m128d bh, __m128d bl, __m128d &rh, __m128d &rl) {
-    const __m128d vah = _mm_set1_pd(ah), val = _mm_set1_pd(al);
-    const __m128d p = _mm_mul_pd(vah, bh);
+// Veltkamp's split of v into high and low halves, the steps of
+// _dubla_exact_mul_err_fast.
+inline void split2(__m128d v, __m128d &hi, __m128d &lo) {
+    const __m128d c = _mm_mul_pd(_mm_set1_pd(DUBLA_SPLITTER_), v);
+    hi = _mm_sub_pd(c, _mm_sub_pd(c, v));
+    lo = _mm_sub_pd(v, hi);
+}
+
+// One element a = (ah, al) of the row, broadcast, with its split.
+struct bcast {
+    double h, l;
+    __m128d vh, vl, vhi, vlo;
+    bool big;  // |ah| above the splitting guard: every product takes dubla_mul
+    bcast(double ah, double al) : h(ah), l(al) {
+        vh = _mm_set1_pd(ah);
+        vl = _mm_set1_pd(al);
+        split2(vh, vhi, vlo);
+        big = std::fabs(ah) > DUBLA_SPLIT_GUARD_;
+    }
+};
+
+// dubla_mul of a by the two lanes (bh, bl), whose splits (bhi, blo) were
+// made when b was packed; lanes that leave the fast path (|p| or |bh| above
+// the splitting guard, an infinite p) are recomputed with dubla_mul.
+inline void mul2(const bcast &a, __m128d bh, __m128d bl, __m128d bhi, __m128d blo, __m128d &rh, __m128d &rl) {
+    const __m128d p = _mm_mul_pd(a.vh, bh);
     const __m128d guard = _mm_set1_pd(DUBLA_SPLIT_GUARD_);
-    const int rare = _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(vabs(p), guard),
-                                               _mm_or_pd(_mm_cmpgt_pd(vabs(vah), guard),
-                                                         _mm_cmpgt_pd(vabs(bh), guard))));
-    const __m128d split = _mm_set1_pd(DUBLA_SPLITTER_);
-    __m128d c = _mm_mul_pd(split, vah);
-    const __m128d ahi = _mm_sub_pd(c, _mm_sub_pd(c, vah));
-    const __m128d alo = _mm_sub_pd(vah, ahi);
-    c = _mm_mul_pd(split, bh);
-    const __m128d bhi = _mm_sub_pd(c, _mm_sub_pd(c, bh));
-    const __m128d blo = _mm_sub_pd(bh, bhi);
-    __m128d e = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(ahi, bhi), p), _mm_mul_pd(ahi, blo)),
-                                      _mm_mul_pd(alo, bhi)),
-                           _mm_mul_pd(alo, blo));
-    e = _mm_add_pd(e, _mm_add_pd(_mm_mul_pd(vah, bl), _mm_mul_pd(val, bh)));
+    const int rare = (a.big ? 3 : 0) |
+                     _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(vabs(p), guard), _mm_cmpgt_pd(vabs(bh), guard)));
+    __m128d e = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(a.vhi, bhi), p), _mm_mul_pd(a.vhi, blo)),
+                                      _mm_mul_pd(a.vlo, bhi)),
+                           _mm_mul_pd(a.vlo, blo));
+    e = _mm_add_pd(e, _mm_add_pd(_mm_mul_pd(a.vh, bl), _mm_mul_pd(a.vl, bh)));
     rh = _mm_add_pd(p, e);
     rl = _mm_sub_pd(e, _mm_sub_pd(rh, p));
     if (DUBLA_UNLIKELY_(rare)) {
@@ -888,8 +901,8 @@ inline void mul2(double ah, double al, __m128d bh, __m128d bl, __m128d &rh, __m1
         _mm_store_pd(bl2, bl);
         for (int lane = 0; lane < 2; ++lane)
             if (rare & (1 << lane))
-                dubla_extract(dubla_mul(dubla_from_hi_lo(ah, al), dubla_from_hi_lo(bh2[lane], bl2[lane])), &h[lane],
-                              &l[lane]);
+                dubla_extract(dubla_mul(dubla_from_hi_lo(a.h, a.l), dubla_from_hi_lo(bh2[lane], bl2[lane])),
+                              &h[lane], &l[lane]);
         rh = _mm_load_pd(h);
         rl = _mm_load_pd(l);
     }
@@ -912,9 +925,10 @@ inline void add2(__m128d xh, __m128d xl, __m128d yh, __m128d yl, __m128d &rh, __
 struct job {
     const char *a, *b;
     char *c;
-    // b of the current outer index packed as n rows of p high parts and p low
-    // parts (row stride ld doubles each), 16-byte aligned.
-    const double *bh, *bl;
+    // b of the current outer index packed as n rows of p high parts, p low
+    // parts and the two halves of each high part's split (row stride ld
+    // doubles each), 16-byte aligned.
+    const double *bh, *bl, *bhi, *blo;
     npy_intp ld;
     npy_intp m, n, p;
     npy_intp a_m, a_n, o_m, o_p;
@@ -941,12 +955,14 @@ void rows(void *ctx, std::size_t begin, std::size_t end) {
             double ah, al;
             std::memcpy(&ah, arow + k * J.a_n, 8);
             std::memcpy(&al, arow + k * J.a_n + 8, 8);
+            const bcast av(ah, al);
             const double *bhrow = J.bh + k * J.ld, *blrow = J.bl + k * J.ld;
+            const double *bhirow = J.bhi + k * J.ld, *blorow = J.blo + k * J.ld;
             npy_intp j = 0;
             for (; j + 1 < p; j += 2) {
-                const __m128d bh = _mm_load_pd(bhrow + j), bl = _mm_load_pd(blrow + j);
                 __m128d ph, pl;
-                mul2(ah, al, bh, bl, ph, pl);
+                mul2(av, _mm_load_pd(bhrow + j), _mm_load_pd(blrow + j), _mm_load_pd(bhirow + j),
+                     _mm_load_pd(blorow + j), ph, pl);
                 if (k == 0) {
                     _mm_store_pd(ah_ + j, ph);
                     _mm_store_pd(al_ + j, pl);
@@ -985,22 +1001,35 @@ int matmul_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims
     if (m == 0 || p == 0) return 0;
     J.ld = (p + 1) & ~npy_intp(1);
     const size_t packed = static_cast<size_t>(n > 0 ? n : 1) * static_cast<size_t>(J.ld);
-    double *buf = static_cast<double *>(std::malloc(2 * packed * sizeof(double) + 16));
+    double *buf = static_cast<double *>(std::malloc(4 * packed * sizeof(double) + 16));
     if (!buf) return fail_no_memory();
     double *bh = reinterpret_cast<double *>((reinterpret_cast<std::uintptr_t>(buf) + 15) & ~std::uintptr_t(15));
-    double *bl = bh + packed;
+    double *bl = bh + packed, *bhi = bl + packed, *blo = bhi + packed;
     J.bh = bh;
     J.bl = bl;
+    J.bhi = bhi;
+    J.blo = blo;
     // About 2^16 multiply-adds per chunk; the split depends only on the shapes.
     const std::size_t per_row = static_cast<std::size_t>(n) * static_cast<std::size_t>(p) + 1;
     const std::size_t chunk = std::max<std::size_t>(1, (std::size_t(1) << 16) / per_row);
     for (npy_intp o = 0; o < outer && !J.failed; ++o) {
         const char *B = data[1] + o * steps[1];
+        for (npy_intp k = 0; k < n; ++k) {
+            bh[k * J.ld + J.ld - 1] = 0.0;
+            bl[k * J.ld + J.ld - 1] = 0.0;
+        }
         for (npy_intp k = 0; k < n; ++k)
             for (npy_intp j = 0; j < p; ++j) {
                 const char *e = B + k * steps[5] + j * steps[6];
                 std::memcpy(bh + k * J.ld + j, e, 8);
                 std::memcpy(bl + k * J.ld + j, e + 8, 8);
+            }
+        for (npy_intp k = 0; k < n; ++k)
+            for (npy_intp j = 0; j < p; j += 2) {  // ld is even: the (zero) pad lane is split too
+                __m128d hi, lo;
+                mm::split2(_mm_load_pd(bh + k * J.ld + j), hi, lo);
+                _mm_store_pd(bhi + k * J.ld + j, hi);
+                _mm_store_pd(blo + k * J.ld + j, lo);
             }
         J.a = data[0] + o * steps[0];
         J.c = data[2] + o * steps[2];
