@@ -684,12 +684,24 @@ int binary_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims
     return 0;
 }
 
-template <bool (*P)(dubla)>
+// Classification looks at the high part only.  V gives the same answer for
+// the high parts of two contiguous elements at once, as a lane mask.
+template <bool (*P)(dubla), int (*V)(__m128d)>
 int predicate_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
                    NpyAuxData *) {
     const char *a = data[0];
     char *r = data[1];
-    for (npy_intp i = 0; i < dims[0]; ++i, a += strides[0], r += strides[1])
+    npy_intp i = 0;
+    if (strides[0] == 16 && strides[1] == 1) {
+        for (; i + 1 < dims[0]; i += 2, a += 32, r += 2) {
+            const __m128d h = _mm_unpacklo_pd(_mm_loadu_pd(reinterpret_cast<const double *>(a)),
+                                              _mm_loadu_pd(reinterpret_cast<const double *>(a + 16)));
+            const int m = V(h);
+            r[0] = static_cast<char>(m & 1);
+            r[1] = static_cast<char>(m >> 1);
+        }
+    }
+    for (; i < dims[0]; ++i, a += strides[0], r += strides[1])
         *reinterpret_cast<npy_bool *>(r) = P(load(a)) ? 1 : 0;
     return 0;
 }
@@ -844,6 +856,14 @@ bool isnan_(dubla a) { return dubla_isnan(a) != 0; }
 bool isinf_(dubla a) { return dubla_isinf(a) != 0; }
 bool isfinite_(dubla a) { return !dubla_isnan(a) && !dubla_isinf(a); }
 bool signbit_(dubla a) { return std::signbit(hi_of(a)); }
+int isnan_v(__m128d h) { return _mm_movemask_pd(_mm_cmpunord_pd(h, h)); }
+int isinf_v(__m128d h) {
+    return _mm_movemask_pd(_mm_cmpgt_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), h), _mm_set1_pd(DUBLA_DBL_MAX_)));
+}
+int isfinite_v(__m128d h) {
+    return _mm_movemask_pd(_mm_cmple_pd(_mm_andnot_pd(_mm_set1_pd(-0.0), h), _mm_set1_pd(DUBLA_DBL_MAX_)));
+}
+int signbit_v(__m128d h) { return _mm_movemask_pd(h); }
 
 // matmul: (m, n) @ (n, p) -> (m, p) per outer index.  Each output element is
 // dot_sum of its row and column: acc = a[i,0]*b[0,j], then acc = acc +
@@ -1158,8 +1178,8 @@ void register_ufuncs() {
     for (const auto &d : unary) add_loop(d.name, 1, 1, ff, d.loop);
 
     const unary_def predicates[] = {
-        {"isnan", predicate_loop<isnan_>}, {"isinf", predicate_loop<isinf_>},
-        {"isfinite", predicate_loop<isfinite_>}, {"signbit", predicate_loop<signbit_>},
+        {"isnan", predicate_loop<isnan_, isnan_v>}, {"isinf", predicate_loop<isinf_, isinf_v>},
+        {"isfinite", predicate_loop<isfinite_, isfinite_v>}, {"signbit", predicate_loop<signbit_, signbit_v>},
     };
     for (const auto &d : predicates) add_loop(d.name, 1, 1, fb, d.loop);
 

@@ -175,10 +175,11 @@ def test_comparison_matches_the_operator(name, pairs):
 
 @pytest.mark.parametrize("name", PREDICATES)
 def test_classification(name):
-    a = arr(ROWS)
+    a = arr(ROWS)[1:]  # an odd length: pairs of elements, then one alone
     got = getattr(np, name)(a)
     assert got.dtype == np.bool_
     np.testing.assert_array_equal(got, [PREDICATES[name](x) for x in a])
+    np.testing.assert_array_equal(getattr(np, name)(a[::3]), got[::3])
 
 
 @pytest.mark.parametrize("name, fn", [("add", dubla.add_arrays), ("subtract", dubla.sub_arrays),
