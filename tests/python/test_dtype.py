@@ -453,3 +453,18 @@ def test_row_views_share_memory():
         with pytest.raises(ValueError, match=r"\(\.\.\., 2\)"):
             dubla.as_float128_array(bad)
     assert_bits(dubla.as_float128_array(dubla.as_rows([1.5, "0.1"])), np.array([1.5, "0.1"], dtype=F))
+
+
+def test_threads_share_nothing():
+    # The loops run without the interpreter lock; concurrent calls must give
+    # the results of serial ones.
+    import concurrent.futures
+
+    a = arr(ROWS[20:]).reshape(4, 6)
+    work = [lambda: np.exp(a), lambda: a @ a.T, lambda: np.sort(a, axis=None), lambda: np.sum(a, axis=1),
+            lambda: a.astype(str).astype(F), lambda: np.less(a, a[::-1])]
+    want = [f() for f in work]
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        results = list(pool.map(lambda i: (i % len(work), work[i % len(work)]()), range(120)))
+    for i, got in results:
+        np.testing.assert_array_equal(np.asarray(got).view(np.uint8), np.asarray(want[i]).view(np.uint8))
