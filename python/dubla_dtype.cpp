@@ -49,9 +49,13 @@ namespace {
 // Elements
 // ---------------------------------------------------------------------------
 
-// Characters of the longest decimal text of a value (dubla_to_string writes
-// at most 39); the width of the default 'U' result of a cast to text.
-constexpr int text_width = 40;
+// The text of an element, everywhere in this file: the 32-digit decimal text
+// of Float128's str (at most 39 characters) and its parser.  These two are the
+// one place to change for another text form.
+constexpr int text_width = 40;  // the width of the default 'U' result of a cast to text
+
+inline void element_text(char *buf, size_t size, dubla x) { dubla_to_string(buf, size, x); }
+inline dubla parse_element(const char *text) { return dubla_from_string(text); }
 
 inline dubla load(const char *p) {
     double hi, lo;
@@ -243,11 +247,11 @@ int object_to_dubla(PyObject *obj, dubla *out) {
     if (PyUnicode_Check(obj)) {
         const char *s = PyUnicode_AsUTF8(obj);
         if (!s) return -1;
-        *out = dubla_from_string(s);
+        *out = parse_element(s);
         return 0;
     }
     if (PyBytes_Check(obj)) {
-        *out = dubla_from_string(PyBytes_AS_STRING(obj));
+        *out = parse_element(PyBytes_AS_STRING(obj));
         return 0;
     }
     if (PyFloat_Check(obj)) {
@@ -448,7 +452,7 @@ int fail_no_memory() {
     return -1;
 }
 
-// Text: a cast to 'U' writes the 32-digit text (dubla_to_string), cut at the
+// Text: a cast to 'U' writes the element text, cut at the
 // width of the target; a cast from 'U' parses up to the first NUL.
 int to_unicode_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp dims[],
                     const npy_intp strides[], NpyAuxData *) {
@@ -457,7 +461,7 @@ int to_unicode_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_in
     char *out = data[1];
     char buf[128];
     for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
-        dubla_to_string(buf, sizeof buf, load(in));
+        element_text(buf, sizeof buf, load(in));
         npy_intp k = 0;
         for (; k < width && buf[k]; ++k) {
             const npy_ucs4 c = static_cast<unsigned char>(buf[k]);
@@ -490,7 +494,7 @@ int from_unicode_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_
             buf[k] = c < 128 ? static_cast<char>(c) : '\x7f';
         }
         buf[k] = '\0';
-        store(out, dubla_from_string(buf));
+        store(out, parse_element(buf));
     }
     if (buf != small) std::free(buf);
     return 0;
@@ -508,7 +512,7 @@ int to_stringdtype_loop(PyArrayMethod_Context *ctx, char *const data[], const np
     char buf[128];
     int rc = 0;
     for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
-        dubla_to_string(buf, sizeof buf, load(in));
+        element_text(buf, sizeof buf, load(in));
         if (NpyString_pack(allocator, reinterpret_cast<npy_packed_static_string *>(out), buf, std::strlen(buf)) <
             0) {
             rc = -1;
@@ -548,7 +552,7 @@ int from_stringdtype_loop(PyArrayMethod_Context *ctx, char *const data[], const 
             rc = -1;
             break;
         }
-        store(out, dubla_from_string(text.c_str()));
+        store(out, parse_element(text.c_str()));
     }
     NpyString_release_allocator(allocator);
     return rc < 0 ? fail_no_memory() : 0;
