@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "dubla_dtype.hpp"
+#include "dubla_scalars.hpp"
 #include "float128.hpp"
 #include "../src/engine/engine.hpp"
 
@@ -232,6 +233,10 @@ PyArray_DTypeMeta *common_dtype(PyArray_DTypeMeta *cls, PyArray_DTypeMeta *other
 // decimal parser, int exactly when it has at most 106 significant bits (else
 // rounded to the nearest double-double), float and NumPy scalars by value.
 int object_to_dubla(PyObject *obj, dubla *out) {
+    if (const float128 *x = dubla_py::scalars::as_float128(obj)) {
+        *out = x->data;
+        return 0;
+    }
     if (PyObject_TypeCheck(obj, scalar_type)) {
         try {
             *out = py::handle(obj).cast<const float128 &>().data;
@@ -321,7 +326,11 @@ int setitem(PyArray_Descr *, PyObject *obj, char *ptr) {
     return 0;
 }
 
+// A new Float128: through the scalar classes' own constructor path (free
+// list, no pybind11 cast machinery) once register_scalars has prepared the
+// class, otherwise through pybind11.
 PyObject *make_scalar(dubla x) {
+    if (dubla_py::scalars::state<float128>().type) return dubla_py::scalars::wrap<float128>(float128(x));
     try {
         return py::cast(float128(x)).release().ptr();
     } catch (py::error_already_set &e) {
