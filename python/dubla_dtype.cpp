@@ -32,11 +32,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dubla_dtype.hpp"
 #include "dubla_scalars.hpp"
+#include "dubla_text_exact.hpp"
 #include "float128.hpp"
 #include "../src/engine/engine.hpp"
 
@@ -50,13 +53,87 @@ namespace {
 // Elements
 // ---------------------------------------------------------------------------
 
-// The text of an element, everywhere in this file: the 32-digit decimal text
-// of Float128's str (at most 39 characters) and its parser.  These two are the
-// one place to change for another text form.
-constexpr int text_width = 40;  // the width of the default 'U' result of a cast to text
+// The text of an element, everywhere in this file, is exact both ways.
+//
+// Out: the shortest decimal text that reads back as the same pair
+// (quadd::to_string_exact in its shortest mode).  A pair that is not
+// canonical (|lo| above half the gap of hi, or a -0 low part) is first
+// renormalised by an exact two-sum, which keeps its value, so its text is the
+// short one of the canonical pair of that value rather than every digit of
+// hi + lo; both read back as that canonical pair.  Texts of pairs whose low
+// part lies far below the high part's last bit (1 + 2^-1000, say) need many
+// digits: a fixed-width target too narrow for the shortest text gets the
+// value correctly rounded to as many significant digits as fit.
+//
+// In: quadd::from_string_exact, the nearest pair to the number the text
+// writes (Python float() syntax, hexadecimal too); any other text is a
+// ValueError, as NumPy's float casts do.
+//
+// The width of the default 'U' result of a cast to text: the shortest text of
+// every canonical pair with at most 36 significant digits fits (sign, 36
+// digits, point and a three-digit exponent, or "0.000" and the digits).
+constexpr int text_width = 48;
 
-inline void element_text(char *buf, size_t size, dubla x) { dubla_to_string(buf, size, x); }
-inline dubla parse_element(const char *text) { return dubla_from_string(text); }
+inline float128 canonical_for_text(dubla x) {
+    const float128 f(x);
+    double hi, lo;
+    dubla_extract(x, &hi, &lo);
+    if (!std::isfinite(hi) || !std::isfinite(lo) || quadd::is_canonical(f)) return f;
+    const double s = hi + lo;
+    if (!std::isfinite(s)) return f;
+    const double bb = s - hi;
+    const double e = (hi - (s - bb)) + (lo - bb);
+    return float128(dubla_from_hi_lo(s, e + 0.0));  // a zero error as +0
+}
+
+// The text of x in at most `width` characters (width < 0: any length).
+// Throws std::bad_alloc only.
+std::string element_text(dubla x, npy_intp width = -1) {
+    const float128 f = canonical_for_text(x);
+    std::string t = quadd::to_string_exact(f, -1);
+    if (width < 0 || static_cast<npy_intp>(t.size()) <= width) return t;
+    // General layout, trailing zeros removed: at most digits + 7 characters
+    // (sign, point, "e-308"; or "0.000" before the digits).
+    if (width >= 8) t = quadd::to_string_exact(f, static_cast<int>(std::min<npy_intp>(width - 7, 1000)),
+                                               quadd::text_format::general);
+    return t;
+}
+
+// The nearest pair to the number `text` writes: 0, or 1 for text that is not
+// a number, 2 when memory ran out.  Never touches Python.
+int try_parse(const char *text, size_t size, dubla *out) {
+    try {
+        *out = quadd::from_string_exact(std::string_view(text, size)).data;
+        return 0;
+    } catch (const std::invalid_argument &) {
+        return 1;
+    } catch (const std::bad_alloc &) {
+        return 2;
+    }
+}
+
+// Sets the error of a failed try_parse of `text` (taking the interpreter lock).
+void parse_error(int rc, const char *text, size_t size) {
+    PyGILState_STATE st = PyGILState_Ensure();
+    if (rc == 2) {
+        PyErr_NoMemory();
+    } else {
+        PyObject *shown = PyUnicode_DecodeUTF8(text, static_cast<Py_ssize_t>(size), "backslashreplace");
+        if (shown) {
+            PyErr_Format(PyExc_ValueError, "could not convert string to Float128: %R", shown);
+            Py_DECREF(shown);
+        }
+    }
+    PyGILState_Release(st);
+}
+
+// try_parse with the error set; -1 on failure.
+int parse_element(const char *text, size_t size, dubla *out) {
+    const int rc = try_parse(text, size, out);
+    if (rc == 0) return 0;
+    parse_error(rc, text, size);
+    return -1;
+}
 
 inline dubla load(const char *p) {
     double hi, lo;
@@ -230,7 +307,7 @@ PyArray_DTypeMeta *common_dtype(PyArray_DTypeMeta *cls, PyArray_DTypeMeta *other
 }
 
 // A Python object as a double-double: Float128 as it is, str and bytes by the
-// decimal parser, int exactly when it has at most 106 significant bits (else
+// exact parser (ValueError for text that is not a number), int exactly when it has at most 106 significant bits (else
 // rounded to the nearest double-double), float and NumPy scalars by value.
 int object_to_dubla(PyObject *obj, dubla *out) {
     if (const float128 *x = dubla_py::scalars::as_float128(obj)) {
@@ -250,15 +327,13 @@ int object_to_dubla(PyObject *obj, dubla *out) {
         return 0;
     }
     if (PyUnicode_Check(obj)) {
-        const char *s = PyUnicode_AsUTF8(obj);
+        Py_ssize_t size = 0;
+        const char *s = PyUnicode_AsUTF8AndSize(obj, &size);
         if (!s) return -1;
-        *out = parse_element(s);
-        return 0;
+        return parse_element(s, static_cast<size_t>(size), out);
     }
-    if (PyBytes_Check(obj)) {
-        *out = parse_element(PyBytes_AS_STRING(obj));
-        return 0;
-    }
+    if (PyBytes_Check(obj))
+        return parse_element(PyBytes_AS_STRING(obj), static_cast<size_t>(PyBytes_GET_SIZE(obj)), out);
     if (PyFloat_Check(obj)) {
         *out = dubla_from_double(PyFloat_AS_DOUBLE(obj));
         return 0;
@@ -461,22 +536,25 @@ int fail_no_memory() {
     return -1;
 }
 
-// Text: a cast to 'U' writes the element text, cut at the
-// width of the target; a cast from 'U' parses up to the first NUL.
+// Text: a cast to 'U' writes the element text in the width of the target
+// (see element_text); a cast from 'U' parses up to the first NUL (the padding).
 int to_unicode_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp dims[],
                     const npy_intp strides[], NpyAuxData *) {
     const npy_intp width = ctx->descriptors[1]->elsize / 4;
     const char *in = data[0];
     char *out = data[1];
-    char buf[128];
-    for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
-        element_text(buf, sizeof buf, load(in));
-        npy_intp k = 0;
-        for (; k < width && buf[k]; ++k) {
-            const npy_ucs4 c = static_cast<unsigned char>(buf[k]);
-            std::memcpy(out + 4 * k, &c, 4);
+    try {
+        for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
+            const std::string t = element_text(load(in), width);
+            npy_intp k = 0;
+            for (; k < width && k < static_cast<npy_intp>(t.size()); ++k) {
+                const npy_ucs4 c = static_cast<unsigned char>(t[k]);
+                std::memcpy(out + 4 * k, &c, 4);
+            }
+            if (k < width) std::memset(out + 4 * k, 0, static_cast<size_t>(4 * (width - k)));
         }
-        if (k < width) std::memset(out + 4 * k, 0, static_cast<size_t>(4 * (width - k)));
+    } catch (const std::bad_alloc &) {
+        return fail_no_memory();
     }
     return 0;
 }
@@ -486,47 +564,64 @@ int from_unicode_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_
     const npy_intp width = ctx->descriptors[0]->elsize / 4;
     const char *in = data[0];
     char *out = data[1];
-    char small[256];
-    char *buf = small;
-    if (width + 1 > static_cast<npy_intp>(sizeof small)) {
-        buf = static_cast<char *>(std::malloc(static_cast<size_t>(width + 1)));
-        if (!buf) return fail_no_memory();
+    std::string buf;
+    try {
+        buf.reserve(static_cast<size_t>(width));
+    } catch (const std::bad_alloc &) {
+        return fail_no_memory();
     }
     for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
+        buf.clear();
+        bool ascii = true;
         npy_intp k = 0;
         for (; k < width; ++k) {
             npy_ucs4 c;
             std::memcpy(&c, in + 4 * k, 4);
             if (c == 0) break;
-            // Characters outside ASCII are never part of a number: any byte
-            // that the parser does not take ends the number there.
-            buf[k] = c < 128 ? static_cast<char>(c) : '\x7f';
+            ascii &= c < 128;
+            buf.push_back(c < 128 ? static_cast<char>(c) : '\x7f');
         }
-        buf[k] = '\0';
-        store(out, parse_element(buf));
+        if (!ascii) {
+            // Characters outside ASCII are never part of a number.
+            std::vector<Py_UCS4> text(static_cast<size_t>(k) + 1);
+            std::memcpy(text.data(), in, 4 * static_cast<size_t>(k));
+            PyGILState_STATE st = PyGILState_Ensure();
+            PyObject *shown = PyUnicode_FromKindAndData(PyUnicode_4BYTE_KIND, text.data(), k);
+            if (shown) {
+                PyErr_Format(PyExc_ValueError, "could not convert string to Float128: %R", shown);
+                Py_DECREF(shown);
+            }
+            PyGILState_Release(st);
+            return -1;
+        }
+        dubla x;
+        if (parse_element(buf.data(), buf.size(), &x) < 0) return -1;
+        store(out, x);
     }
-    if (buf != small) std::free(buf);
     return 0;
 }
 
-// NumPy's variable-width StringDType: the same texts, stored through the
-// array's string allocator.  A missing value (the dtype's na_object) reads
-// as NaN.
+// NumPy's variable-width StringDType: the same texts, any length, stored
+// through the array's string allocator.  A missing value (the dtype's
+// na_object) reads as NaN.
 int to_stringdtype_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp dims[],
                         const npy_intp strides[], NpyAuxData *) {
     auto *descr = reinterpret_cast<PyArray_StringDTypeObject *>(ctx->descriptors[1]);
     npy_string_allocator *allocator = NpyString_acquire_allocator(descr);
     const char *in = data[0];
     char *out = data[1];
-    char buf[128];
     int rc = 0;
-    for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
-        element_text(buf, sizeof buf, load(in));
-        if (NpyString_pack(allocator, reinterpret_cast<npy_packed_static_string *>(out), buf, std::strlen(buf)) <
-            0) {
-            rc = -1;
-            break;
+    try {
+        for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
+            const std::string t = element_text(load(in));
+            if (NpyString_pack(allocator, reinterpret_cast<npy_packed_static_string *>(out), t.data(), t.size()) <
+                0) {
+                rc = -1;
+                break;
+            }
         }
+    } catch (const std::bad_alloc &) {
+        rc = -1;
     }
     NpyString_release_allocator(allocator);
     return rc < 0 ? fail_no_memory() : 0;
@@ -539,13 +634,13 @@ int from_stringdtype_loop(PyArrayMethod_Context *ctx, char *const data[], const 
     npy_string_allocator *allocator = NpyString_acquire_allocator(descr);
     const char *in = data[0];
     char *out = data[1];
-    std::string text;
     int rc = 0;
+    std::string bad;
     for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
         npy_static_string s = {0, nullptr};
         const int st = NpyString_load(allocator, reinterpret_cast<const npy_packed_static_string *>(in), &s);
         if (st < 0) {
-            rc = -1;
+            rc = -2;
             break;
         }
         if (st == 1) {
@@ -555,16 +650,29 @@ int from_stringdtype_loop(PyArrayMethod_Context *ctx, char *const data[], const 
             }
             s = descr->default_string;
         }
-        try {
-            text.assign(s.buf ? s.buf : "", s.size);  // the parser stops at a NUL, as for str
-        } catch (std::bad_alloc &) {
-            rc = -1;
+        // The whole text counts: a NUL inside it is an error, as for float().
+        dubla x;
+        const int p = try_parse(s.buf ? s.buf : "", s.size, &x);
+        if (p != 0) {
+            // The error is set once the allocator is released (setting it
+            // takes the interpreter lock).
+            try {
+                bad.assign(s.buf ? s.buf : "", s.size);
+                rc = p;
+            } catch (const std::bad_alloc &) {
+                rc = 2;
+            }
             break;
         }
-        store(out, parse_element(text.c_str()));
+        store(out, x);
     }
     NpyString_release_allocator(allocator);
-    return rc < 0 ? fail_no_memory() : 0;
+    if (rc == -2) return fail_no_memory();
+    if (rc > 0) {
+        parse_error(rc, bad.data(), bad.size());
+        return -1;
+    }
+    return 0;
 }
 
 NPY_CASTING to_stringdtype_resolve(struct PyArrayMethodObject_tag *, PyArray_DTypeMeta *const *,

@@ -293,20 +293,46 @@ def test_invalid_integer_casts_warn(rows, dtype):
         arr(rows).astype(dtype)
 
 
-TEXTS = ["0.1", "-1.5e-300", "1e400", "-inf", "nan", "abc", "", " 2.5", "123456789012345678901234567890"]
+TEXTS = ["0.1", "-1.5e-300", "1e400", "-inf", "nan", " 2.5\n", "123456789012345678901234567890", "1e23",
+         "9007199254740993", "0x1.8p3", "1_000.5", "4.9e-324", "1" + "0" * 400 + "1e-401"]
+BAD_TEXTS = ["abc", "", "1.5.2", "1e", "0x", "1__0", "1\x002", "1\u00e9"]
 
 
 @pytest.mark.parametrize("text_dtype", [np.str_, np.dtypes.StringDType()])
-def test_text_casts_parse_and_print_like_float128(text_dtype):
+def test_text_casts_are_exact_both_ways(text_dtype):
     got = np.array(TEXTS, dtype=text_dtype).astype(F)
-    assert_bits(got, pack([Float128(t) for t in TEXTS]))
-    back = arr(ROWS).astype(text_dtype)
-    assert list(back) == [x.to_string() for x in arr(ROWS)]
+    assert_bits(got, pack([Float128.from_string_exact(t) for t in TEXTS]))
     assert_bits(np.array(TEXTS, dtype=F), got)
+    # Out: every text reads back as the nearest pair of the element's value,
+    # which is the element itself when it is canonical, and is then the
+    # shortest such text.
+    a = arr(ROWS)
+    back = a.astype(text_dtype)
+    nearest = pack([Float128.from_string_exact(x.to_string_exact()) for x in a])
+    assert_bits(back.astype(F), nearest)
+    for x, y, t in zip(a, nearest, back):
+        if x.parts() == y.parts():
+            assert t == x.to_string_exact()
+
+
+@pytest.mark.parametrize("text", BAD_TEXTS)
+def test_text_that_is_no_number_is_a_value_error(text):
+    routes = [lambda: np.array([text], dtype=F), lambda: np.array(["1", text], dtype=object).astype(F),
+              lambda: np.array([text], dtype=np.dtypes.StringDType()).astype(F)]
+    if "\x00" not in text:  # a NUL ends a fixed-width string
+        routes.append(lambda: np.array(["1", text]).astype(F))
+    for route in routes:
+        with pytest.raises(ValueError, match="could not convert string to Float128"):
+            route()
 
 
 def test_text_cast_width_and_missing_strings():
-    assert arr(ROWS).astype(str).dtype == np.dtype("U40")
+    assert arr(ROWS).astype(str).dtype == np.dtype("U48")
+    # Too narrow for the shortest text: correctly rounded to what fits.
+    far = arr([(1.0, 2.0**-1000), (2.0 / 3, 0.0)])
+    assert list(far.astype(str)) == ["1", "0.66666666666666662965923251249478198587894"]  # 41 digits
+    assert list(far.astype("U10")) == ["1", "0.667"]
+    assert far.astype(np.dtypes.StringDType())[0] == Float128.from_parts(1.0, 2.0**-1000).to_string_exact()
     assert arr([(1.0 / 3, 0.0)]).astype("U5")[0] == "0.333"
     na = np.array(["1.5", np.nan], dtype=np.dtypes.StringDType(na_object=np.nan)).astype(F)
     assert parts_of(na)[0] == (1.5, 0.0) and np.isnan(na[1:]).all()
@@ -333,7 +359,7 @@ def test_indexing_gives_float128_and_assignment_is_exact():
     assert_bits(pack(list(a)), a)  # NaN payloads and signed zeros survive the round trip
     a[0] = "0.1"
     a[1] = 2**64 + 1
-    assert parts_of(a[:2]) == [parts_of(pack([Float128("0.1")]))[0], (2.0**64, 1.0)]
+    assert parts_of(a[:2]) == [Float128.from_string_exact("0.1").parts(), (2.0**64, 1.0)]
 
 
 # ---- promotion ----------------------------------------------------------------
