@@ -379,6 +379,29 @@ def test_mixed_operands_promote_to_the_dtype(other):
     assert np.result_type(F, np.asarray(other).dtype) == F
 
 
+def test_float128_operators_with_arrays_compute_in_the_dtype():
+    # Float128's operator slots hand an array operand over to NumPy's
+    # reflected operator; in-place forms rebind to the array result.
+    import operator as o
+    a = arr(ROWS[:24])
+    x = Float128(1) / Float128(3)
+    for op in (o.add, o.sub, o.mul, o.truediv):
+        for got, want in ((op(x, a), [op(x, e) for e in a]), (op(a, x), [op(e, x) for e in a])):
+            assert type(got) is np.ndarray and got.dtype == F
+            assert_bits(got, pack(want))
+    # x < a runs as a > x.  The two differ only where a low part is NaN (the
+    # element order counts a NaN low part as less on either side), so those
+    # rows stay out here; np.less(x, a) gives x < e for them too.
+    b = a[~np.isnan(dubla.as_rows(a)[:, 1])]
+    for op in (o.lt, o.le, o.eq, o.ne, o.gt, o.ge):
+        assert list(op(x, b)) == [op(x, e) for e in b] and list(op(b, x)) == [op(e, x) for e in b]
+    y = x
+    y += a
+    assert y.dtype == F and isinstance(x, Float128)
+    e = a[5]
+    assert type(e) is Float128 and pickle.loads(pickle.dumps(e)).parts() == e.parts()
+
+
 def test_unsupported_mixes_raise():
     with pytest.raises(TypeError):
         np.add(arr(ROWS), np.ones(len(ROWS), dtype=np.complex128))
