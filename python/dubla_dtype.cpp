@@ -763,21 +763,55 @@ void fold(char *const data[], npy_intp n, const npy_intp strides[]) {
     store(data[2], acc);
 }
 
-template <engine::unary_op OP>
+// Whether the n elements at r (stride sr) and at a (stride sa) share a byte
+// without being the same elements (r == a, same stride).  np.add.accumulate
+// and the like hand a loop an output one element past its input; the engine
+// may not run such operands in parallel or in vectors, so they go element by
+// element, in order.
+inline bool overlaps(npy_intp n, const char *a, npy_intp sa, const char *r, npy_intp sr) {
+    if (n <= 0 || (a == r && sa == sr)) return false;
+    auto span = [n](const char *p, npy_intp s, const char *&lo, const char *&hi) {
+        const npy_intp last = (n - 1) * s;
+        lo = p + std::min<npy_intp>(0, last);
+        hi = p + std::max<npy_intp>(0, last) + 16;
+    };
+    const char *alo, *ahi, *rlo, *rhi;
+    span(a, sa, alo, ahi);
+    span(r, sr, rlo, rhi);
+    return alo < rhi && rlo < ahi;
+}
+
+template <engine::unary_op OP, dubla (*Op)(dubla)>
 int unary_engine_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[],
                       const npy_intp strides[], NpyAuxData *) {
-    engine::unary(OP, static_cast<std::size_t>(dims[0]), data[0], strides[0], data[1], strides[1]);
+    const npy_intp n = dims[0];
+    if (overlaps(n, data[0], strides[0], data[1], strides[1])) {
+        const char *a = data[0];
+        char *r = data[1];
+        for (npy_intp i = 0; i < n; ++i, a += strides[0], r += strides[1]) store(r, Op(load(a)));
+        return 0;
+    }
+    engine::unary(OP, static_cast<std::size_t>(n), data[0], strides[0], data[1], strides[1]);
     return 0;
 }
 
 template <engine::binary_op OP, dubla (*Op)(dubla, dubla)>
 int binary_engine_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[],
                        const npy_intp strides[], NpyAuxData *) {
+    const npy_intp n = dims[0];
     if (is_reduction(data, strides)) {
-        fold<Op>(data, dims[0], strides);
+        fold<Op>(data, n, strides);
         return 0;
     }
-    engine::binary(OP, static_cast<std::size_t>(dims[0]), data[0], strides[0], data[1], strides[1], data[2],
+    if (overlaps(n, data[0], strides[0], data[2], strides[2]) ||
+        overlaps(n, data[1], strides[1], data[2], strides[2])) {
+        const char *a = data[0], *b = data[1];
+        char *r = data[2];
+        for (npy_intp i = 0; i < n; ++i, a += strides[0], b += strides[1], r += strides[2])
+            store(r, Op(load(a), load(b)));
+        return 0;
+    }
+    engine::binary(OP, static_cast<std::size_t>(n), data[0], strides[0], data[1], strides[1], data[2],
                    strides[2]);
     return 0;
 }
@@ -1285,16 +1319,16 @@ void register_ufuncs() {
     using B = engine::binary_op;
     struct unary_def { const char *name; strided_loop *loop; };
     const unary_def unary[] = {
-        {"negative", unary_engine_loop<U::neg>},   {"positive", unary_loop<positive_>},
-        {"absolute", unary_engine_loop<U::abs>},   {"sqrt", unary_engine_loop<U::sqrt>},
-        {"square", unary_loop<square_>},           {"exp", unary_engine_loop<U::exp>},
-        {"log", unary_engine_loop<U::log>},        {"sin", unary_engine_loop<U::sin>},
-        {"cos", unary_engine_loop<U::cos>},        {"tan", unary_engine_loop<U::tan>},
-        {"arctan", unary_engine_loop<U::atan>},    {"arcsin", unary_engine_loop<U::asin>},
-        {"arccos", unary_engine_loop<U::acos>},    {"sinh", unary_engine_loop<U::sinh>},
-        {"cosh", unary_engine_loop<U::cosh>},      {"tanh", unary_engine_loop<U::tanh>},
-        {"floor", unary_engine_loop<U::floor>},    {"ceil", unary_engine_loop<U::ceil>},
-        {"trunc", unary_engine_loop<U::trunc>},    {"sign", unary_loop<sign_>},
+        {"negative", unary_engine_loop<U::neg, dubla_neg>},   {"positive", unary_loop<positive_>},
+        {"absolute", unary_engine_loop<U::abs, dubla_abs>},   {"sqrt", unary_engine_loop<U::sqrt, dubla_sqrt>},
+        {"square", unary_loop<square_>},           {"exp", unary_engine_loop<U::exp, dubla_exp>},
+        {"log", unary_engine_loop<U::log, dubla_log>},        {"sin", unary_engine_loop<U::sin, dubla_sin>},
+        {"cos", unary_engine_loop<U::cos, dubla_cos>},        {"tan", unary_engine_loop<U::tan, dubla_tan>},
+        {"arctan", unary_engine_loop<U::atan, dubla_atan>},    {"arcsin", unary_engine_loop<U::asin, dubla_asin>},
+        {"arccos", unary_engine_loop<U::acos, dubla_acos>},    {"sinh", unary_engine_loop<U::sinh, dubla_sinh>},
+        {"cosh", unary_engine_loop<U::cosh, dubla_cosh>},      {"tanh", unary_engine_loop<U::tanh, dubla_tanh>},
+        {"floor", unary_engine_loop<U::floor, dubla_floor>},    {"ceil", unary_engine_loop<U::ceil, dubla_ceil>},
+        {"trunc", unary_engine_loop<U::trunc, dubla_trunc>},    {"sign", unary_loop<sign_>},
     };
     for (const auto &d : unary) add_loop(d.name, 1, 1, ff, d.loop);
 

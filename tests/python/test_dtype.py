@@ -1,6 +1,7 @@
 """Float128DType: every ufunc bit for bit against the scalar functions, casts at
 their edge values, promotion, reductions, matmul, sorting, printing, pickling,
 the row views, and operands of every layout."""
+import itertools
 import math
 import pickle
 import struct
@@ -424,6 +425,9 @@ def test_reductions_are_sequential_double_double_folds():
     assert_bits(pack([np.sum(a)]), pack([fold(lambda x, y: x + y, xs)]))
     assert_bits(pack([np.prod(a)]), pack([fold(lambda x, y: x * y, xs)]))
     assert_bits(pack([np.mean(a)]), pack([fold(lambda x, y: x + y, xs) / Float128(len(xs))]))
+    # accumulate hands the loop an output one element past its input
+    for acc, op in ((np.cumsum, lambda x, y: x + y), (np.multiply.accumulate, lambda x, y: x * y)):
+        assert_bits(acc(a), pack(list(itertools.accumulate(xs, op))))
     assert_bits(pack([np.max(arr(ROWS))]), pack([fold(lambda x, y: ref_max(x, y, True), list(arr(ROWS)))]))
     m = a[:24].reshape(4, 6)
     assert_bits(np.sum(m, axis=0), pack([fold(lambda x, y: x + y, list(m[:, j])) for j in range(6)]))
