@@ -9,9 +9,12 @@
 // Every ufunc loop gives, element for element, the bits of the scalar dubla_*
 // function (the same function Float128 and the module functions call).  The
 // loops never touch Python, so NumPy runs them without the interpreter lock.
-// Element loops of the elementary functions go through the array engine
-// (src/engine/engine.hpp); comparisons, classification and the other small
-// loops are written here.
+// Element-wise loops of the arithmetic and elementary functions go through
+// the array engine (src/engine/engine.hpp: vector kernels, worker threads),
+// np.add.reduce through its deterministic sum (src/engine/reduce.hpp), matmul
+// through a kernel over the engine's vector operations
+// (dubla_dtype_matmul.inc); comparisons, classification, absolute and the
+// other small loops are written here.
 //
 // This is the only translation unit of the module that uses NumPy's C API.
 #include <pybind11/pybind11.h>
@@ -38,10 +41,12 @@
 #include <vector>
 
 #include "dubla_dtype.hpp"
+#include "dubla_dtype_matmul.hpp"
 #include "dubla_scalars.hpp"
 #include "dubla_text_exact.hpp"
 #include "float128.hpp"
 #include "../src/engine/engine.hpp"
+#include "../src/engine/reduce.hpp"
 
 namespace py = pybind11;
 using quadd::float128;
@@ -763,6 +768,25 @@ void fold(char *const data[], npy_intp n, const npy_intp strides[]) {
     store(data[2], acc);
 }
 
+// np.add.reduce (np.sum, np.mean): the deterministic blocked double-double
+// sum of engine::sum_rows over the elements NumPy hands over in one call, so
+// that a reduction NumPy gives the loop at once (one axis, or contiguous
+// data over all axes) has exactly the bits of sum_arrays on the same
+// elements.  add_initial starts every non-empty reduction from the marker
+// (-0, -0), which makes NumPy pass all the elements (not the first apart);
+// the marker is replaced by the sum, anything else (a user's initial value,
+// the partial sum of an earlier call) has the sum added to it.
+inline bool is_start_marker(const char *p) {
+    std::uint64_t b[2];
+    std::memcpy(b, p, 16);
+    return b[0] == 0x8000000000000000u && b[1] == 0x8000000000000000u;
+}
+
+void sum_into(char *const data[], npy_intp n, const npy_intp strides[]) {
+    const dubla s = engine::sum_rows(static_cast<std::size_t>(n), data[1], strides[1]);
+    store(data[2], is_start_marker(data[0]) ? s : dubla_add(load(data[0]), s));
+}
+
 // Whether the n elements at r (stride sr) and at a (stride sa) share a byte
 // without being the same elements (r == a, same stride).  np.add.accumulate
 // and the like hand a loop an output one element past its input; the engine
@@ -800,7 +824,10 @@ int binary_engine_loop(PyArrayMethod_Context *, char *const data[], const npy_in
                        const npy_intp strides[], NpyAuxData *) {
     const npy_intp n = dims[0];
     if (is_reduction(data, strides)) {
-        fold<Op>(data, n, strides);
+        if (OP == engine::binary_op::add)
+            sum_into(data, n, strides);
+        else
+            fold<Op>(data, n, strides);
         return 0;
     }
     if (overlaps(n, data[0], strides[0], data[2], strides[2]) ||
@@ -813,6 +840,60 @@ int binary_engine_loop(PyArrayMethod_Context *, char *const data[], const npy_in
     }
     engine::binary(OP, static_cast<std::size_t>(n), data[0], strides[0], data[1], strides[1], data[2],
                    strides[2]);
+    return 0;
+}
+
+// absolute of contiguous elements, two per SSE2 instruction, with the bits of
+// dubla_abs: a NaN or positive high part keeps the element, a negative one
+// negates both parts, a zero one gives (+0, |lo|).  Other layouts go to the
+// engine.
+int absolute_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+                  NpyAuxData *) {
+    const npy_intp n = dims[0];
+    if (strides[0] != 16 || strides[1] != 16 || overlaps(n, data[0], 16, data[1], 16)) {
+        if (overlaps(n, data[0], strides[0], data[1], strides[1])) {
+            const char *a = data[0];
+            char *r = data[1];
+            for (npy_intp i = 0; i < n; ++i, a += strides[0], r += strides[1]) store(r, dubla_abs(load(a)));
+            return 0;
+        }
+        engine::unary(engine::unary_op::abs, static_cast<std::size_t>(n), data[0], strides[0], data[1], strides[1]);
+        return 0;
+    }
+    const char *a = data[0];
+    char *r = data[1];
+    const __m128d sign = _mm_set1_pd(-0.0), zero = _mm_setzero_pd();
+    npy_intp i = 0;
+    for (; i + 1 < n; i += 2, a += 32, r += 32) {
+        const __m128d x0 = _mm_loadu_pd(reinterpret_cast<const double *>(a));
+        const __m128d x1 = _mm_loadu_pd(reinterpret_cast<const double *>(a + 16));
+        const __m128d h = _mm_unpacklo_pd(x0, x1), l = _mm_unpackhi_pd(x0, x1);
+        const __m128d neg = _mm_cmplt_pd(h, zero), is0 = _mm_cmpeq_pd(h, zero);
+        const __m128d flip = _mm_and_pd(neg, sign);
+        const __m128d rh = _mm_andnot_pd(is0, _mm_xor_pd(h, flip));  // a zero high part becomes +0
+        const __m128d rl = _mm_or_pd(_mm_and_pd(is0, _mm_andnot_pd(sign, l)), _mm_andnot_pd(is0, _mm_xor_pd(l, flip)));
+        _mm_storeu_pd(reinterpret_cast<double *>(r), _mm_unpacklo_pd(rh, rl));
+        _mm_storeu_pd(reinterpret_cast<double *>(r + 16), _mm_unpackhi_pd(rh, rl));
+    }
+    if (i < n) store(r, dubla_abs(load(a)));
+    return 0;
+}
+
+// square: dubla_mul(x, x) on the engine (both operands the same elements).
+int square_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+                NpyAuxData *) {
+    const npy_intp n = dims[0];
+    if (overlaps(n, data[0], strides[0], data[1], strides[1])) {
+        const char *a = data[0];
+        char *r = data[1];
+        for (npy_intp i = 0; i < n; ++i, a += strides[0], r += strides[1]) {
+            const dubla x = load(a);
+            store(r, dubla_mul(x, x));
+        }
+        return 0;
+    }
+    engine::binary(engine::binary_op::mul, static_cast<std::size_t>(n), data[0], strides[0], data[0], strides[0],
+                   data[1], strides[1]);
     return 0;
 }
 
@@ -1020,143 +1101,37 @@ int isfinite_v(__m128d h) {
 }
 int signbit_v(__m128d h) { return _mm_movemask_pd(h); }
 
-// matmul: (m, n) @ (n, p) -> (m, p) per outer index.  Each output element is
-// dot_sum of its row and column: acc = a[i,0]*b[0,j], then acc = acc +
-// a[i,k]*b[k,j] for k = 1, 2, ... with dubla_mul and dubla_add.  An output row
-// is built at once, k outermost, so that b is read along its rows, two
-// output columns per SSE2 instruction: every lane runs exactly the binary64
-// steps of dubla_mul and dubla_add, and a lane whose product needs the
-// splitting guard or overflows (|p|, |a| or |b| above 6.7e299) is redone by
-// dubla_mul itself, so each element gets the bits of the scalar functions.
-// Output rows are independent and are shared out over the engine's threads.
+// matmul: (m, n) @ (n, p) -> (m, p) per outer index, on the kernel of
+// dubla_dtype_matmul.hpp for the engine's target: b is packed once per outer
+// index into high and low parts, and the output rows are shared out over the
+// engine's threads.
 namespace mm {
 
-inline __m128d vabs(__m128d x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
+namespace M = dubla_py::matmul;
 
-// Veltkamp's split of v into high and low halves, the steps of
-// _dubla_exact_mul_err_fast.
-inline void split2(__m128d v, __m128d &hi, __m128d &lo) {
-    const __m128d c = _mm_mul_pd(_mm_set1_pd(DUBLA_SPLITTER_), v);
-    hi = _mm_sub_pd(c, _mm_sub_pd(c, v));
-    lo = _mm_sub_pd(v, hi);
-}
-
-// One element a = (ah, al) of the row, broadcast, with its split.
-struct bcast {
-    double h, l;
-    __m128d vh, vl, vhi, vlo;
-    bool big;  // |ah| above the splitting guard: every product takes dubla_mul
-    bcast(double ah, double al) : h(ah), l(al) {
-        vh = _mm_set1_pd(ah);
-        vl = _mm_set1_pd(al);
-        split2(vh, vhi, vlo);
-        big = std::fabs(ah) > DUBLA_SPLIT_GUARD_;
-    }
-};
-
-// dubla_mul of a by the two lanes (bh, bl), whose splits (bhi, blo) were
-// made when b was packed; lanes that leave the fast path (|p| or |bh| above
-// the splitting guard, an infinite p) are recomputed with dubla_mul.
-inline void mul2(const bcast &a, __m128d bh, __m128d bl, __m128d bhi, __m128d blo, __m128d &rh, __m128d &rl) {
-    const __m128d p = _mm_mul_pd(a.vh, bh);
-    const __m128d guard = _mm_set1_pd(DUBLA_SPLIT_GUARD_);
-    const int rare = (a.big ? 3 : 0) |
-                     _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(vabs(p), guard), _mm_cmpgt_pd(vabs(bh), guard)));
-    __m128d e = _mm_add_pd(_mm_add_pd(_mm_add_pd(_mm_sub_pd(_mm_mul_pd(a.vhi, bhi), p), _mm_mul_pd(a.vhi, blo)),
-                                      _mm_mul_pd(a.vlo, bhi)),
-                           _mm_mul_pd(a.vlo, blo));
-    e = _mm_add_pd(e, _mm_add_pd(_mm_mul_pd(a.vh, bl), _mm_mul_pd(a.vl, bh)));
-    rh = _mm_add_pd(p, e);
-    rl = _mm_sub_pd(e, _mm_sub_pd(rh, p));
-    if (DUBLA_UNLIKELY_(rare)) {
-        alignas(16) double h[2], l[2], bh2[2], bl2[2];
-        _mm_store_pd(h, rh);
-        _mm_store_pd(l, rl);
-        _mm_store_pd(bh2, bh);
-        _mm_store_pd(bl2, bl);
-        for (int lane = 0; lane < 2; ++lane)
-            if (rare & (1 << lane))
-                dubla_extract(dubla_mul(dubla_from_hi_lo(a.h, a.l), dubla_from_hi_lo(bh2[lane], bl2[lane])),
-                              &h[lane], &l[lane]);
-        rh = _mm_load_pd(h);
-        rl = _mm_load_pd(l);
-    }
-}
-
-// dubla_add of the lanes (xh, xl) and (yh, yl); an infinite leading sum gives
-// (s, +0).
-inline void add2(__m128d xh, __m128d xl, __m128d yh, __m128d yl, __m128d &rh, __m128d &rl) {
-    const __m128d s = _mm_add_pd(xh, yh);
-    const __m128d v = _mm_sub_pd(s, xh);
-    const __m128d e = _mm_add_pd(_mm_sub_pd(xh, _mm_sub_pd(s, v)), _mm_sub_pd(yh, v));
-    const __m128d t = _mm_add_pd(e, _mm_add_pd(xl, yl));
-    const __m128d hi = _mm_add_pd(s, t);
-    const __m128d lo = _mm_sub_pd(t, _mm_sub_pd(hi, s));
-    const __m128d inf = _mm_cmpgt_pd(vabs(s), _mm_set1_pd(DUBLA_DBL_MAX_));
-    rh = _mm_or_pd(_mm_and_pd(inf, s), _mm_andnot_pd(inf, hi));
-    rl = _mm_andnot_pd(inf, lo);
+M::rows_fn kernel() {
+    const char *t = engine::target_name();
+    if (std::strcmp(t, "avx512") == 0) return M::rows_avx512;
+    if (std::strcmp(t, "avx2") == 0) return M::rows_avx2;
+    if (std::strcmp(t, "sse2") == 0) return M::rows_sse2;
+    return M::rows_scalar;
 }
 
 struct job {
-    const char *a, *b;
-    char *c;
-    // b of the current outer index packed as n rows of p high parts, p low
-    // parts and the two halves of each high part's split (row stride ld
-    // doubles each), 16-byte aligned.
-    const double *bh, *bl, *bhi, *blo;
-    npy_intp ld;
-    npy_intp m, n, p;
-    npy_intp a_m, a_n, o_m, o_p;
+    M::args args;
+    M::rows_fn rows;
     std::atomic<bool> failed{false};
 };
 
-// Output rows [begin, end) of the current outer index.
 void rows(void *ctx, std::size_t begin, std::size_t end) {
     job &J = *static_cast<job *>(ctx);
-    const npy_intp p = J.p, n = J.n;
-    // Accumulators, high and low parts apart, for the vector loads.
-    double *acc = static_cast<double *>(std::malloc(static_cast<size_t>(2 * p + 2) * sizeof(double) + 16));
+    const std::size_t ld = static_cast<std::size_t>(J.args.ld);
+    double *acc = static_cast<double *>(std::malloc(4 * ld * sizeof(double)));
     if (!acc) {
         J.failed = true;
         return;
     }
-    double *ah_ = reinterpret_cast<double *>((reinterpret_cast<std::uintptr_t>(acc) + 15) & ~std::uintptr_t(15));
-    double *al_ = ah_ + ((p + 1) & ~npy_intp(1));
-    for (std::size_t r = begin; r < end; ++r) {
-        const npy_intp i = static_cast<npy_intp>(r);
-        const char *arow = J.a + i * J.a_m;
-        char *crow = J.c + i * J.o_m;
-        for (npy_intp k = 0; k < n; ++k) {
-            double ah, al;
-            std::memcpy(&ah, arow + k * J.a_n, 8);
-            std::memcpy(&al, arow + k * J.a_n + 8, 8);
-            const bcast av(ah, al);
-            const double *bhrow = J.bh + k * J.ld, *blrow = J.bl + k * J.ld;
-            const double *bhirow = J.bhi + k * J.ld, *blorow = J.blo + k * J.ld;
-            npy_intp j = 0;
-            for (; j + 1 < p; j += 2) {
-                __m128d ph, pl;
-                mul2(av, _mm_load_pd(bhrow + j), _mm_load_pd(blrow + j), _mm_load_pd(bhirow + j),
-                     _mm_load_pd(blorow + j), ph, pl);
-                if (k == 0) {
-                    _mm_store_pd(ah_ + j, ph);
-                    _mm_store_pd(al_ + j, pl);
-                } else {
-                    __m128d sh, sl;
-                    add2(_mm_load_pd(ah_ + j), _mm_load_pd(al_ + j), ph, pl, sh, sl);
-                    _mm_store_pd(ah_ + j, sh);
-                    _mm_store_pd(al_ + j, sl);
-                }
-            }
-            for (; j < p; ++j) {
-                const dubla prod = dubla_mul(dubla_from_hi_lo(ah, al), dubla_from_hi_lo(bhrow[j], blrow[j]));
-                const dubla r2 = k == 0 ? prod : dubla_add(dubla_from_hi_lo(ah_[j], al_[j]), prod);
-                dubla_extract(r2, &ah_[j], &al_[j]);
-            }
-        }
-        for (npy_intp j = 0; j < p; ++j)
-            store(crow + j * J.o_p, n > 0 ? dubla_from_hi_lo(ah_[j], al_[j]) : dubla_from_double(0.0));
-    }
+    J.rows(J.args, begin, end, acc);
     std::free(acc);
 }
 
@@ -1164,50 +1139,37 @@ void rows(void *ctx, std::size_t begin, std::size_t end) {
 
 int matmul_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp steps[],
                 NpyAuxData *) {
-    mm::job J;
     const npy_intp outer = dims[0], m = dims[1], n = dims[2], p = dims[3];
-    J.m = m;
-    J.n = n;
-    J.p = p;
-    J.a_m = steps[3];
-    J.a_n = steps[4];
-    J.o_m = steps[7];
-    J.o_p = steps[8];
     if (m == 0 || p == 0) return 0;
-    J.ld = (p + 1) & ~npy_intp(1);
-    const size_t packed = static_cast<size_t>(n > 0 ? n : 1) * static_cast<size_t>(J.ld);
-    double *buf = static_cast<double *>(std::malloc(4 * packed * sizeof(double) + 16));
+    mm::job J;
+    J.rows = mm::kernel();
+    dubla_py::matmul::args &A = J.args;
+    A.n = n;
+    A.p = p;
+    A.ld = (p + 7) & ~npy_intp(7);
+    A.a_m = steps[3];
+    A.a_n = steps[4];
+    A.o_m = steps[7];
+    A.o_p = steps[8];
+    const size_t packed = static_cast<size_t>(n > 0 ? n : 1) * static_cast<size_t>(A.ld);
+    double *buf = static_cast<double *>(std::calloc(2 * packed, sizeof(double)));
     if (!buf) return fail_no_memory();
-    double *bh = reinterpret_cast<double *>((reinterpret_cast<std::uintptr_t>(buf) + 15) & ~std::uintptr_t(15));
-    double *bl = bh + packed, *bhi = bl + packed, *blo = bhi + packed;
-    J.bh = bh;
-    J.bl = bl;
-    J.bhi = bhi;
-    J.blo = blo;
+    double *bh = buf, *bl = buf + packed;
+    A.bh = bh;
+    A.bl = bl;
     // About 2^16 multiply-adds per chunk; the split depends only on the shapes.
     const std::size_t per_row = static_cast<std::size_t>(n) * static_cast<std::size_t>(p) + 1;
     const std::size_t chunk = std::max<std::size_t>(1, (std::size_t(1) << 16) / per_row);
     for (npy_intp o = 0; o < outer && !J.failed; ++o) {
         const char *B = data[1] + o * steps[1];
-        for (npy_intp k = 0; k < n; ++k) {
-            bh[k * J.ld + J.ld - 1] = 0.0;
-            bl[k * J.ld + J.ld - 1] = 0.0;
-        }
         for (npy_intp k = 0; k < n; ++k)
             for (npy_intp j = 0; j < p; ++j) {
                 const char *e = B + k * steps[5] + j * steps[6];
-                std::memcpy(bh + k * J.ld + j, e, 8);
-                std::memcpy(bl + k * J.ld + j, e + 8, 8);
+                std::memcpy(bh + k * A.ld + j, e, 8);
+                std::memcpy(bl + k * A.ld + j, e + 8, 8);
             }
-        for (npy_intp k = 0; k < n; ++k)
-            for (npy_intp j = 0; j < p; j += 2) {  // ld is even: the (zero) pad lane is split too
-                __m128d hi, lo;
-                mm::split2(_mm_load_pd(bh + k * J.ld + j), hi, lo);
-                _mm_store_pd(bhi + k * J.ld + j, hi);
-                _mm_store_pd(blo + k * J.ld + j, lo);
-            }
-        J.a = data[0] + o * steps[0];
-        J.c = data[2] + o * steps[2];
+        A.a = data[0] + o * steps[0];
+        A.c = data[2] + o * steps[2];
         engine::parallel_chunks(static_cast<std::size_t>(m), chunk, mm::rows, &J);
     }
     std::free(buf);
@@ -1228,8 +1190,15 @@ int vecdot_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims
     return 0;
 }
 
-// Empty reductions start from the identity (0 for add, 1 for multiply);
-// non-empty ones from their first element.
+// np.add.reduce: +0 for an empty reduction, the start marker of sum_into
+// otherwise.
+int add_initial(PyArrayMethod_Context *, npy_bool reduction_is_empty, void *initial) {
+    store(static_cast<char *>(initial), reduction_is_empty ? dubla_from_double(0.0) : dubla_from_hi_lo(-0.0, -0.0));
+    return 1;
+}
+
+// Empty reductions start from the identity (1 for multiply); non-empty ones
+// from their first element.
 template <int Identity>
 int reduction_initial(PyArrayMethod_Context *, npy_bool reduction_is_empty, void *initial) {
     if (!reduction_is_empty) return 0;
@@ -1250,7 +1219,7 @@ PyObject *numpy_attr(const char *name) {
 }
 
 void add_loop(const char *ufunc_name, int nin, int nout, PyArray_DTypeMeta **dtypes, strided_loop *loop,
-              void *initial = nullptr) {
+              void *initial = nullptr, int extra_flags = 0) {
     PyObject *ufunc = numpy_attr(ufunc_name);
     if (!ufunc) throw py::error_already_set();
     PyType_Slot slots[4] = {{NPY_METH_strided_loop, reinterpret_cast<void *>(loop)},
@@ -1259,7 +1228,7 @@ void add_loop(const char *ufunc_name, int nin, int nout, PyArray_DTypeMeta **dty
     if (initial) slots[2] = {NPY_METH_get_reduction_initial, initial};
     std::string name = std::string("float128dd_") + ufunc_name;
     PyArrayMethod_Spec spec = {name.c_str(), nin, nout, NPY_NO_CASTING,
-                               static_cast<NPY_ARRAYMETHOD_FLAGS>(method_flags), dtypes, slots};
+                               static_cast<NPY_ARRAYMETHOD_FLAGS>(method_flags | extra_flags), dtypes, slots};
     const int rc = PyUFunc_AddLoopFromSpec(ufunc, &spec);
     Py_DECREF(ufunc);
     if (rc < 0) throw py::error_already_set();
@@ -1320,8 +1289,8 @@ void register_ufuncs() {
     struct unary_def { const char *name; strided_loop *loop; };
     const unary_def unary[] = {
         {"negative", unary_engine_loop<U::neg, dubla_neg>},   {"positive", unary_loop<positive_>},
-        {"absolute", unary_engine_loop<U::abs, dubla_abs>},   {"sqrt", unary_engine_loop<U::sqrt, dubla_sqrt>},
-        {"square", unary_loop<square_>},           {"exp", unary_engine_loop<U::exp, dubla_exp>},
+        {"absolute", absolute_loop},   {"sqrt", unary_engine_loop<U::sqrt, dubla_sqrt>},
+        {"square", square_loop},           {"exp", unary_engine_loop<U::exp, dubla_exp>},
         {"log", unary_engine_loop<U::log, dubla_log>},        {"sin", unary_engine_loop<U::sin, dubla_sin>},
         {"cos", unary_engine_loop<U::cos, dubla_cos>},        {"tan", unary_engine_loop<U::tan, dubla_tan>},
         {"arctan", unary_engine_loop<U::atan, dubla_atan>},    {"arcsin", unary_engine_loop<U::asin, dubla_asin>},
@@ -1340,7 +1309,7 @@ void register_ufuncs() {
 
     struct binary_def { const char *name; strided_loop *loop; void *initial; };
     const binary_def binary[] = {
-        {"add", binary_engine_loop<B::add, add_>, reinterpret_cast<void *>(&reduction_initial<0>)},
+        {"add", binary_engine_loop<B::add, add_>, reinterpret_cast<void *>(&add_initial)},
         {"subtract", binary_engine_loop<B::sub, sub_>, nullptr},
         {"multiply", binary_engine_loop<B::mul, mul_>, reinterpret_cast<void *>(&reduction_initial<1>)},
         {"divide", binary_engine_loop<B::div, dubla_div>, nullptr},
@@ -1353,7 +1322,11 @@ void register_ufuncs() {
         {"fmin", select_loop<fmin_, fmin_v>, nullptr},
     };
     for (const auto &d : binary) {
-        add_loop(d.name, 2, 1, fff, d.loop, d.initial);
+        // Reductions over several axes at once (np.sum(m) of a 2-d m) need
+        // the reorderable flag; NumPy still visits the elements in a fixed
+        // order for a given layout.
+        const bool reorderable = d.initial || std::strstr(d.name, "max") || std::strstr(d.name, "min");
+        add_loop(d.name, 2, 1, fff, d.loop, d.initial, reorderable ? NPY_METH_IS_REORDERABLE : 0);
         add_promoters(d.name, false);
     }
 
@@ -1561,6 +1534,39 @@ PyObject *as_rows(PyObject *obj) {
 }
 
 }  // namespace
+
+namespace dubla_py {
+namespace matmul {
+
+// Never inlined: every target takes its NaNs (when NaNs meet, which one
+// survives depends on how the compiler ordered an instruction's operands)
+// from this one compiled copy.
+__attribute__((noinline)) void step_scalar(double ah, double al, double bh, double bl, double *ch, double *cl,
+                                           bool first) {
+    const dubla prod = dubla_mul(dubla_from_hi_lo(ah, al), dubla_from_hi_lo(bh, bl));
+    dubla_extract(first ? prod : dubla_add(dubla_from_hi_lo(*ch, *cl), prod), ch, cl);
+}
+
+// The reference order with the scalar functions, for the scalar target.
+void rows_scalar(const args &J, std::size_t begin, std::size_t end, double *acc) {
+    double *acc_h = acc, *acc_l = acc + J.ld;
+    for (std::size_t r = begin; r < end; ++r) {
+        const char *arow = J.a + static_cast<std::ptrdiff_t>(r) * J.a_m;
+        for (std::ptrdiff_t k = 0; k < J.n; ++k) {
+            double ah, al;
+            std::memcpy(&ah, arow + k * J.a_n, 8);
+            std::memcpy(&al, arow + k * J.a_n + 8, 8);
+            for (std::ptrdiff_t j = 0; j < J.p; ++j)
+                step_scalar(ah, al, J.bh[k * J.ld + j], J.bl[k * J.ld + j], &acc_h[j], &acc_l[j], k == 0);
+        }
+        char *crow = J.c + static_cast<std::ptrdiff_t>(r) * J.o_m;
+        for (std::ptrdiff_t j = 0; j < J.p; ++j)
+            store(crow + j * J.o_p, J.n > 0 ? dubla_from_hi_lo(acc_h[j], acc_l[j]) : dubla_from_double(0.0));
+    }
+}
+
+}  // namespace matmul
+}  // namespace dubla_py
 
 namespace dubla_py {
 

@@ -3,8 +3,11 @@ their edge values, promotion, reductions, matmul, sorting, printing, pickling,
 the row views, and operands of every layout."""
 import itertools
 import math
+import os
 import pickle
 import struct
+import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -419,20 +422,27 @@ def fold(op, xs):
     return acc
 
 
-def test_reductions_are_sequential_double_double_folds():
+def test_sum_is_sum_arrays_and_other_reductions_fold_in_order():
     a = arr(ROWS[20:])  # finite values
     xs = list(a)
-    assert_bits(pack([np.sum(a)]), pack([fold(lambda x, y: x + y, xs)]))
+    want = dubla.sum_arrays(np.ascontiguousarray(dubla.as_rows(a)))
+    for got in (np.sum(a), np.add.reduce(a), np.sum(a[::-1][::-1])):
+        assert got.parts() == want.parts()
+    assert np.mean(a).parts() == (want / Float128(len(xs))).parts()
+    big = dubla.as_float128_array(np.random.default_rng(5).uniform(-1, 1, (50_001, 2)))  # several blocks
+    assert np.sum(big).parts() == dubla.sum_arrays(dubla.as_rows(big)).parts()
+    m = a[:24].reshape(4, 6)
+    assert np.sum(m).parts() == dubla.sum_arrays(np.ascontiguousarray(dubla.as_rows(m)).reshape(-1, 2)).parts()
+    assert [s.parts() for s in np.add.reduce(m, axis=1)] == [dubla.sum_arrays(dubla.as_rows(r)).parts() for r in m]
+    assert_bits(np.sum(m, axis=0), pack([fold(lambda x, y: x + y, list(m[:, j])) for j in range(6)]))
+    assert_bits(pack([np.add.reduce(a, initial=Float128(5))]), pack([Float128(5) + want]))
     assert_bits(pack([np.prod(a)]), pack([fold(lambda x, y: x * y, xs)]))
-    assert_bits(pack([np.mean(a)]), pack([fold(lambda x, y: x + y, xs) / Float128(len(xs))]))
+    assert_bits(pack([np.max(arr(ROWS))]), pack([fold(lambda x, y: ref_max(x, y, True), list(arr(ROWS)))]))
+    assert np.min(m).parts() == min(xs[:24]).parts()  # over both axes at once
+    assert np.argmax(arr(ROWS)) == 8 and np.argmin(arr(ROWS[10:])) == 6  # the first NaN; -745.5
     # accumulate hands the loop an output one element past its input
     for acc, op in ((np.cumsum, lambda x, y: x + y), (np.multiply.accumulate, lambda x, y: x * y)):
         assert_bits(acc(a), pack(list(itertools.accumulate(xs, op))))
-    assert_bits(pack([np.max(arr(ROWS))]), pack([fold(lambda x, y: ref_max(x, y, True), list(arr(ROWS)))]))
-    m = a[:24].reshape(4, 6)
-    assert_bits(np.sum(m, axis=0), pack([fold(lambda x, y: x + y, list(m[:, j])) for j in range(6)]))
-    assert_bits(np.add.reduce(m, axis=1), pack([fold(lambda x, y: x + y, list(m[i])) for i in range(4)]))
-    assert np.argmax(arr(ROWS)) == 8 and np.argmin(arr(ROWS[10:])) == 6  # the first NaN; -745.5
 
 
 def ref_matmul(x, y):
@@ -454,6 +464,36 @@ def test_matmul_and_vecdot_sum_products_in_order():
     t = arr(ROWS[:20][::-1]).reshape(5, 4)
     assert_bits(s @ t, ref_matmul(s, t), any_nan=True)
     assert_bits(np.matmul(np.stack([x, x[::-1]]), y), np.stack([ref_matmul(x, y), ref_matmul(x[::-1], y)]))
+
+
+MATMUL_SCRIPT = """
+import hashlib
+import numpy as np
+import dubla
+rng = np.random.default_rng(9)
+hi = rng.uniform(-1, 1, (37, 29)) * np.exp2(rng.integers(-600, 600, (37, 29)))
+specials = [0.0, -0.0, 5e-324, 1e-300, 6.7e299, 1e300, 1.7976931348623157e308, np.inf, -np.inf, np.nan]
+hi.flat[rng.integers(0, hi.size, 120)] = rng.choice(specials, 120)
+a = dubla.as_float128_array(np.stack([hi, hi * 2.0**-54], -1))
+b = a[:, ::-1].T[:, :23]
+with np.errstate(all="ignore"):
+    out = [a @ b, a[::2] @ b[:, ::3], np.exp(a), np.sum(a), a * a]
+print(dubla.simd_target(), hashlib.sha256(b"".join(np.asarray(o).tobytes() for o in out)).hexdigest())
+"""
+
+
+def test_every_target_and_thread_count_gives_the_scalar_bits():
+    # The matmul kernel is built per instruction set; the rest runs on the engine.
+    def run(**env):
+        full = {k: v for k, v in os.environ.items() if k not in ("DUBLA_SIMD", "DUBLA_NUM_THREADS")}
+        full.update(env)
+        return subprocess.run([sys.executable, "-c", MATMUL_SCRIPT], env=full, capture_output=True, text=True,
+                              timeout=300, check=True).stdout.split()
+
+    ref = run(DUBLA_SIMD="scalar", DUBLA_NUM_THREADS="1")
+    assert ref[0] == "scalar"
+    for env in ({"DUBLA_SIMD": "sse2"}, {"DUBLA_SIMD": "avx2"}, {"DUBLA_SIMD": "avx512"}, {"DUBLA_NUM_THREADS": "3"}):
+        assert run(**env)[1] == ref[1], env
 
 
 def test_sort_argsort_unique_order_nans_last():
