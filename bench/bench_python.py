@@ -312,6 +312,8 @@ def bench_dtype():
               for lib, (x, y) in mats.items()}
     print(f"dtype matmul {MATMUL_N} (ms): " + ", ".join(f"{k}={v:.2f}" for k, v in matmul.items()), file=sys.stderr)
     return {
+        "simd_target": dubla.simd_target() if hasattr(dubla, "simd_target") else None,
+        "threads": dubla.get_num_threads() if hasattr(dubla, "get_num_threads") else 1,
         "quaddtype": getattr(numpy_quaddtype, "__version__", None) if numpy_quaddtype is not None else None,
         "ufuncs": ufuncs,
         "matmul_ms": matmul,

@@ -18,6 +18,8 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
+from report_dtype import dtype_table  # noqa: E402
+
 CPP_FUNCS = ["add", "sub", "mul", "div", "sqrt", "exp", "log", "pow", "sin", "cos", "tan", "atan", "atan2",
              "asin", "acos", "sinh", "cosh", "tanh", "floor", "round", "fmod", "to_string", "from_string", "copy"]
 CPP_LIBS = ["dubla", "qd", "float128", "mpfr", "double"]
@@ -228,32 +230,6 @@ def scalar_ops_tables(so):
     return ops, "\n".join(cplx), fns, over
 
 
-def dtype_table(py):
-    """The NumPy dtype section: ns per element per ufunc (Float128DType,
-    numpy-quaddtype, float64) and ms per 256 x 256 matmul, with the ratios."""
-    dt = py.get("dtype")
-    if not dt:
-        return None
-    q = any("quaddtype" in e for u in dt["ufuncs"].values() for e in u.values())
-    lines = ["| ufunc | N | Float128DType | " + ("numpy-quaddtype | " if q else "") + "float64 | ÷ float64 | "
-             + ("quaddtype ÷ Float128DType |" if q else ""),
-             "|---" * (5 + (2 if q else 0)) + "|"]
-    for name, by_n in dt["ufuncs"].items():
-        for n, e in sorted(by_n.items(), key=lambda kv: int(kv[0])):
-            row = f"| {name} | 10^{len(str(n)) - 1} | {fmt_ns(e['dubla'])} | "
-            if q:
-                row += f"{fmt_ns(e['quaddtype'])} | "
-            row += f"{fmt_ns(e['numpy'])} | {fmt_ratio(e['dubla'], e['numpy'])} |"
-            if q:
-                row += f" {fmt_ratio(e['quaddtype'], e['dubla'])} |"
-            lines.append(row)
-    m = dt["matmul_ms"]
-    lines.append("")
-    lines.append(f"np.matmul of two {dt['matmul_n']} × {dt['matmul_n']} arrays (ms): Float128DType "
-                 f"{m['dubla']:.1f}, " + (f"numpy-quaddtype {m['quaddtype']:.1f}, " if q else "")
-                 + f"float64 {m['numpy']:.2f}; Float128DType ÷ float64 {m['dubla'] / m['numpy']:.1f}"
-                 + (f", quaddtype ÷ Float128DType {m['quaddtype'] / m['dubla']:.1f}" if q else "") + ".")
-    return "\n".join(lines)
 
 
 COST_NOTES = """What sets the cost of the slower functions (the algorithm of each function is fixed; the
