@@ -65,10 +65,11 @@ def dtype_goals(dt, q):
     for name, limit in (("add", 2.5), ("exp", 15.0)):
         e = at(name, 10**6)
         r = e["dubla"] / e["numpy"]
-        out.append(f"- {name} at N = 10^6, at most {limit:g}× float64: {r:.2f}× ({verdict(r <= limit)}).")
+        out.append(f"- {name} at N = 10^6, at most {limit:g}× float64 (figures of this run): {r:.2f}× "
+                   f"({verdict(r <= limit)}).")
     m = dt["matmul_ms"]
     r = m["dubla"] / m["numpy"]
-    out.append(f"- matmul 256 at most 40× float64: {r:.1f}× ({verdict(r <= 40)}).")
+    out.append(f"- matmul 256 at most 40× float64 (figures of this run): {r:.1f}× ({verdict(r <= 40)}).")
     if q:
         r = m["quaddtype"] / m["dubla"]
         out.append(f"- matmul 256 at least 5× faster than numpy-quaddtype: {r:.1f}× ({verdict(r >= 5)}).")
