@@ -186,18 +186,27 @@ def test_classification(name):
     np.testing.assert_array_equal(getattr(np, name)(a[::3]), got[::3])
 
 
-@pytest.mark.parametrize("name, fn", [("add", dubla.add_arrays), ("subtract", dubla.sub_arrays),
-                                      ("multiply", dubla.mul_arrays), ("divide", dubla.div_arrays)])
-def test_binary_ufunc_matches_the_array_function(name, fn, pairs):
+# ufunc -> the (N, 2) array function of the same operation
+BINARY_ARRAYS = {"add": "add", "subtract": "sub", "multiply": "mul", "divide": "div", "power": "pow",
+                 "fmod": "fmod", "arctan2": "atan2"}
+UNARY_ARRAYS = {"sin": "sin", "cos": "cos", "exp": "exp", "log": "log", "sqrt": "sqrt", "tan": "tan",
+                "arctan": "atan", "arcsin": "asin", "arccos": "acos", "sinh": "sinh", "cosh": "cosh",
+                "tanh": "tanh", "floor": "floor", "ceil": "ceil", "trunc": "trunc", "absolute": "abs",
+                "negative": "neg"}
+
+
+@pytest.mark.parametrize("name", BINARY_ARRAYS)
+def test_binary_ufunc_matches_the_array_function(name, pairs):
     a, b = pairs
+    fn = getattr(dubla, BINARY_ARRAYS[name] + "_arrays")
     assert_bits(getattr(np, name)(a, b), dubla.as_float128_array(fn(dubla.as_rows(a), dubla.as_rows(b))),
                 any_nan=True)
 
 
-@pytest.mark.parametrize("name, fn", [("sin", dubla.sin_arrays), ("cos", dubla.cos_arrays),
-                                      ("exp", dubla.exp_arrays), ("log", dubla.log_arrays)])
-def test_unary_ufunc_matches_the_array_function(name, fn):
+@pytest.mark.parametrize("name", UNARY_ARRAYS)
+def test_unary_ufunc_matches_the_array_function(name):
     a = arr(ROWS)
+    fn = getattr(dubla, UNARY_ARRAYS[name] + "_arrays")
     np.testing.assert_array_equal(dubla.as_rows(getattr(np, name)(a)).view(np.uint64),
                                   fn(ROWS).view(np.uint64))
 
