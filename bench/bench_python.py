@@ -1,6 +1,6 @@
 """Python-level timings of the dubla module against NumPy, mpmath and gmpy2.
 
-Two tables, written as JSON to the path given on the command line:
+Tables, written as JSON to the path given on the command line:
 
 * arrays: nanoseconds per element of each (N, 2) array function at
   N = 10^3, 10^5, 10^6, against NumPy float64 doing the same operation on N
@@ -16,9 +16,13 @@ Two tables, written as JSON to the path given on the command line:
   gmpy2 and mpmath at 106 bits and Python float / complex; and the cost of
   the bare function (exp_arrays / sin_arrays per row at N = 10^4), so that
   the binding's share of dubla.exp(x) is the difference.
+* dtype: nanoseconds per element of NumPy ufuncs on Float128DType arrays at
+  N = 10^6 (add, exp) and 10^5 (every ufunc numpy-quaddtype also has), beside
+  numpy-quaddtype's QuadPrecDType and NumPy float64 on the same values; and
+  milliseconds per 256 x 256 np.matmul of each.
 
-`bench_python.py OUT.json SECTION [RUNS]` runs only one section (scalar or
-scalar_ops), RUNS times (default 1), and keeps the best figure of each (for a
+`bench_python.py OUT.json SECTION [RUNS]` runs only one section (scalar,
+scalar_ops or dtype), RUNS times (default 1), and keeps the best figure of each (for a
 shared machine).
 
 Each figure is the median of several repeats; each repeat runs long enough
@@ -43,8 +47,10 @@ try:
 except ImportError:  # pragma: no cover
     gmpy2 = None
 try:
+    import numpy_quaddtype
     from numpy_quaddtype import QuadPrecision
-except ImportError:  # pragma: no cover
+except ImportError:  # pragma: no cover - the run script installs it
+    numpy_quaddtype = None
     QuadPrecision = None
 
 REPEATS = 5
@@ -249,11 +255,74 @@ def best_of(runs):
     first = runs[0]
     if isinstance(first, dict):
         return {k: best_of([r[k] for r in runs]) for k in first}
+    if not isinstance(first, float):
+        return first  # versions, sizes
     return min(runs)
 
 
+# ufunc: (arity, low, high, positive) of the random operands.
+DTYPE_UFUNCS = {
+    "add": (2, -100.0, 100.0, False), "subtract": (2, -100.0, 100.0, False),
+    "multiply": (2, -100.0, 100.0, False), "divide": (2, 0.5, 100.0, True),
+    "power": (2, 0.5, 2.0, True), "fmod": (2, 0.5, 100.0, True), "arctan2": (2, -10.0, 10.0, False),
+    "maximum": (2, -100.0, 100.0, False), "minimum": (2, -100.0, 100.0, False),
+    "fmax": (2, -100.0, 100.0, False), "fmin": (2, -100.0, 100.0, False),
+    "equal": (2, -100.0, 100.0, False), "less": (2, -100.0, 100.0, False),
+    "negative": (1, -100.0, 100.0, False), "absolute": (1, -100.0, 100.0, False),
+    "sqrt": (1, 1e-3, 1e3, True), "square": (1, -100.0, 100.0, False),
+    "exp": (1, -50.0, 50.0, False), "log": (1, 1e-3, 1e3, True),
+    "sin": (1, -10.0, 10.0, False), "cos": (1, -10.0, 10.0, False), "tan": (1, -1.5, 1.5, False),
+    "arctan": (1, -10.0, 10.0, False), "arcsin": (1, -1.0, 1.0, False), "arccos": (1, -1.0, 1.0, False),
+    "sinh": (1, -20.0, 20.0, False), "cosh": (1, -20.0, 20.0, False), "tanh": (1, -5.0, 5.0, False),
+    "floor": (1, -100.0, 100.0, False), "ceil": (1, -100.0, 100.0, False), "trunc": (1, -100.0, 100.0, False),
+    "sign": (1, -100.0, 100.0, False), "isnan": (1, -100.0, 100.0, False),
+    "isfinite": (1, -100.0, 100.0, False), "signbit": (1, -100.0, 100.0, False),
+}
+DTYPE_BIG = {"add": 10**6, "exp": 10**6}  # the goals are stated at N = 10^6
+DTYPE_N = 10**5
+MATMUL_N = 256
+
+
+def bench_dtype():
+    """ns per element of each ufunc on the three dtypes, ms per matmul."""
+    rng = np.random.default_rng(18)
+    F = dubla.Float128DType()
+    Q = numpy_quaddtype.QuadPrecDType() if numpy_quaddtype is not None else None
+    ufuncs = {}
+    for name, (arity, low, high, positive) in DTYPE_UFUNCS.items():
+        fn = getattr(np, name)
+        for n in sorted({DTYPE_N, DTYPE_BIG.get(name, DTYPE_N)}):
+            rows = [dd_rows(rng, n, low, high, positive) for _ in range(arity)]
+            operands = {"dubla": [dubla.as_float128_array(r) for r in rows],
+                        "numpy": [np.ascontiguousarray(r[:, 0]) for r in rows]}
+            if Q is not None:
+                operands["quaddtype"] = [np.ascontiguousarray(r[:, 0]).astype(Q) for r in rows]
+            entry = {}
+            with np.errstate(all="ignore"):
+                for lib, ops in operands.items():
+                    entry[lib] = per_call_ns("fn(*ops)", {"fn": fn, "ops": ops}, repeats=3) / n
+            ufuncs.setdefault(name, {})[n] = entry
+            print(f"dtype {name} N={n}: " + ", ".join(f"{k}={v:.2f}" for k, v in entry.items()), file=sys.stderr)
+    a = rng.uniform(-1.0, 1.0, (MATMUL_N, MATMUL_N))
+    b = rng.uniform(-1.0, 1.0, (MATMUL_N, MATMUL_N))
+    mats = {"dubla": (a.astype(F), b.astype(F)), "numpy": (a, b)}
+    if Q is not None:
+        mats["quaddtype"] = (a.astype(Q), b.astype(Q))
+    matmul = {lib: per_call_ns("x @ y", {"x": x, "y": y}, min_time=0.2, repeats=3) / 1e6
+              for lib, (x, y) in mats.items()}
+    print(f"dtype matmul {MATMUL_N} (ms): " + ", ".join(f"{k}={v:.2f}" for k, v in matmul.items()), file=sys.stderr)
+    return {
+        "simd_target": dubla.simd_target() if hasattr(dubla, "simd_target") else None,
+        "threads": dubla.get_num_threads() if hasattr(dubla, "get_num_threads") else 1,
+        "quaddtype": getattr(numpy_quaddtype, "__version__", None) if numpy_quaddtype is not None else None,
+        "ufuncs": ufuncs,
+        "matmul_ms": matmul,
+        "matmul_n": MATMUL_N,
+    }
+
+
 def main():
-    sections = {"scalar": bench_scalar, "scalar_ops": bench_scalar_ops}
+    sections = {"scalar": bench_scalar, "scalar_ops": bench_scalar_ops, "dtype": bench_dtype}
     if len(sys.argv) in (3, 4) and sys.argv[2] in sections:
         bench = sections[sys.argv[2]]
         runs = [bench() for _ in range(int(sys.argv[3]) if len(sys.argv) == 4 else 1)]
@@ -261,7 +330,7 @@ def main():
             json.dump({"python": sys.version.split()[0], sys.argv[2]: best_of(runs)}, f, indent=1)
         return
     if len(sys.argv) != 2:
-        sys.exit("usage: bench_python.py OUTPUT.json [scalar|scalar_ops [RUNS]]")
+        sys.exit("usage: bench_python.py OUTPUT.json [scalar|scalar_ops|dtype [RUNS]]")
     if mpmath is not None:
         mpmath.mp.prec = 106
     if gmpy2 is not None:
@@ -274,6 +343,7 @@ def main():
         "arrays": bench_arrays(),
         "scalar": bench_scalar(),
         "scalar_ops": bench_scalar_ops(),
+        "dtype": bench_dtype(),
     }
     with open(sys.argv[1], "w") as f:
         json.dump(data, f, indent=1)

@@ -18,6 +18,8 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
+from report_dtype import dtype_table  # noqa: E402
+
 CPP_FUNCS = ["add", "sub", "mul", "div", "sqrt", "exp", "log", "pow", "sin", "cos", "tan", "atan", "atan2",
              "asin", "acos", "sinh", "cosh", "tanh", "floor", "round", "fmod", "to_string", "from_string", "copy"]
 CPP_LIBS = ["dubla", "qd", "float128", "mpfr", "double"]
@@ -228,6 +230,8 @@ def scalar_ops_tables(so):
     return ops, "\n".join(cplx), fns, over
 
 
+
+
 COST_NOTES = """What sets the cost of the slower functions (the algorithm of each function is fixed; the
 implementation sets the rest):
 
@@ -344,6 +348,13 @@ def main():
         h.append("\nModule functions on one Float128 (`abs` is `dubla.abs`; the peers' own functions):\n")
         h.append(fns)
         h.append("\n" + over + ".\n")
+    dtab = dtype_table(py)
+    if dtab:
+        h.append("\n## Python: the NumPy dtype (ns per element)\n")
+        h.append("NumPy ufuncs on `Float128DType` arrays beside numpy-quaddtype's `QuadPrecDType` "
+                 f"({py['dtype'].get('quaddtype')}, binary128) and NumPy float64 on the same values, "
+                 "C-contiguous operands, a new result array per call.\n")
+        h.append(dtab)
     with open(os.path.join(docs, "performance.md"), "w") as f:
         f.write("\n".join(h))
 

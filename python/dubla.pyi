@@ -279,3 +279,18 @@ def rows_from_strings(seq: Sequence[str | bytes | bytearray], /) -> NDArray[np.f
     """(N, 2) rows parsed from a sequence of decimal texts (str, bytes or bytearray,
     read up to a NUL), as Float128(text) reads them
     """
+# NumPy dtype of double-double values: an element is 16 bytes, the high part
+# then the low part, byte-identical to one row of a C-contiguous (N, 2) float64
+# array.  Indexing gives Float128 values.
+from typing import Any as _Any, final as _final
+
+@_final
+class Float128DType(np.dtype[_Any]):  # type: ignore[misc]  # np.dtype is final in its stubs only
+    def __new__(cls) -> Float128DType: ...
+
+def as_float128_array(rows: ArrayLike) -> NDArray[_Any]:
+    """A Float128DType array over the (..., 2) float64 rows (high part, low part): a view of
+    the same memory when each row's two doubles are adjacent, otherwise of a copy."""
+def as_rows(arr: ArrayLike) -> NDArray[np.float64]:
+    """The (..., 2) float64 view (high part, low part) of a Float128DType array; other input
+    is first converted to a Float128DType array."""

@@ -15,6 +15,7 @@
 #include "dubla_text.hpp"
 #include "dubla_engine_py.hpp"
 #include "dubla_arrays_more.hpp"
+#include "dubla_dtype.hpp"
 
 namespace py = pybind11;
 using quadd::float128;
@@ -161,4 +162,7 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     dubla_py::register_engine(m);
     // Further array functions, reductions and row conversions.
     dubla_py::register_more_arrays(m);
+    // NumPy dtype: after register_scalars, whose fast constructor makes the
+    // Float128 of an indexed element; it defines none of the fast names.
+    dubla_py::register_dtype(m);
 }

@@ -75,6 +75,14 @@ def unary_array_message(name):
 def expected(kind, callee, hostile):
     """('raises', exception, message or None) or ('ok', check(result))."""
     type_error = ("raises", TypeError, None)
+    if hostile == "np_float64" and kind in ("f128_arith", "f128_order", "f128_eq"):
+        # Float128 returns NotImplemented; NumPy's reflected operation then
+        # computes in the Float128 dtype (a Float128, or a NumPy bool).
+        if kind == "f128_arith":
+            return ("ok", lambda r: isinstance(r, Float128))
+        if kind == "f128_eq":
+            return ("ok", lambda r: isinstance(r, np.bool_) and bool(r) == (callee == "__ne__"))
+        return ("ok", lambda r: isinstance(r, np.bool_))
     if kind in ("real", "f128_arith", "f128_order", "method"):
         return type_error
     if kind == "f128_eq":

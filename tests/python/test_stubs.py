@@ -84,7 +84,9 @@ def _run(args, env, cwd):
 def test_stub_matches_the_module_at_run_time(mypy_env):
     env, tmp = mypy_env
     # pybind11 classes have their own metaclass, which a stub does not spell out.
-    (tmp / "allow.txt").write_text("dubla.Float128\ndubla.Complex128\n")
+    # NumPy links Float128 to its dtype through an attribute of its own.
+    (tmp / "allow.txt").write_text("dubla.Float128\ndubla.Complex128\n"
+                                   "dubla.Float128.__associated_array_dtype__\n")
     out = _run(["mypy.stubtest", "dubla", "--allowlist", str(tmp / "allow.txt")], env, tmp)
     assert out.returncode == 0, out.stdout + out.stderr
 
