@@ -735,7 +735,7 @@ NPY_CASTING from_unicode_resolve(struct PyArrayMethodObject_tag *, PyArray_DType
     return NPY_UNSAFE_CASTING;
 }
 
-// The specs live as long as the module: NumPy copies what it keeps, but the
+// These descriptions live as long as the module: NumPy copies what it keeps, but the
 // slot and dtype arrays must stay valid during registration.
 struct cast_def {
     PyArray_DTypeMeta *from, *to;  // nullptr: Float128DType
@@ -1416,7 +1416,7 @@ void init_dtype() {
     add_int_casts<npy_longlong>(defs, &PyArray_LongLongDType);
     add_int_casts<npy_ulonglong>(defs, &PyArray_ULongLongDType);
 
-    // NumPy reads the specs during PyArrayInitDTypeMeta_FromSpec only.
+    // NumPy reads these method descriptions during PyArrayInitDTypeMeta_FromSpec only.
     const size_t n = defs.size();
     std::vector<PyArray_DTypeMeta *> dts(2 * n);
     std::vector<PyType_Slot> slots(4 * n);
