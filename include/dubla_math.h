@@ -619,19 +619,66 @@ static inline int _dubla_fmod_in_range(double rh, double rl, double sa, double b
     return (rh < 0.0 ? -rl : rl) < (bhi < 0.0 ? -blo : blo); /* equal high parts: the low parts decide */
 }
 
+/* 1 when the double-double quotient q = (qhi, qlo), |qhi| < 2^53 and not
+   zero, lies within DUBLA_FMOD_NEAR_INTEGER_ |qhi| of an integer, which
+   covers the error of the quotient (below 2 u of it measured, 2^-104 |q|):
+   then the exact quotient may lie on the other side of that integer, or be
+   that integer with q just below it, and trunc(q) cannot be trusted.  Only
+   an integral qhi can be that near: a fraction bit in qhi puts q at least
+   half an ulp of qhi, 2^-54 |qhi|, away from every integer (|qlo| is at most
+   half that ulp), and for |qhi| >= 2^52 qhi is integral and qlo alone
+   decides.  So the distance is that of qlo from its nearest integer, which
+   is exact. */
+#define DUBLA_FMOD_NEAR_INTEGER_ 0x1p-98
+static inline int _dubla_fmod_near_integer(double qhi, double qlo) {
+    return qhi != 0.0 && qhi == floor(qhi) && fabs(qlo - round(qlo)) <= fabs(qhi) * DUBLA_FMOD_NEAR_INTEGER_;
+}
+
+/* The remainder of binary64 a by binary64 b when the quotient is the integer
+   n = qhi (qlo is zero), |n| < 2^53, without the long division: p + e == n*b
+   exactly (Dekker's product error is exact for |p| >= 2^-969), d = a - p is
+   exact by Sterbenz's lemma (p lies within a factor 2 of a), so a - n*b is
+   d - e exactly, a double-double.  n is the truncated quotient exactly when
+   d - e is zero or has the sign of a; then *r gets it (zero as (+0.0, +0.0),
+   as on the exact path) and the result is 1.  0 when the case does not fit
+   these conditions or n is one too many: the exact path decides. */
+static inline int _dubla_fmod_integer_quotient(double a, double b, double n, dubla *r) {
+    double p = n * b, e, d, hi, lo;
+    if (!(fabs(p) >= 0x1p-969 && fabs(p) <= DUBLA_SPLIT_GUARD_ && (p < 0.0) == (a < 0.0) &&
+          fabs(p) <= 2.0 * fabs(a) && fabs(a) <= 2.0 * fabs(p)))
+        return 0;
+    e = dubla_exact_mul_err(n, b, p);
+    d = a - p;
+    if (d == e) {
+        *r = dubla_from_hi_lo(0.0, 0.0);
+        return 1;
+    }
+    if ((d > e) != (a > 0.0)) return 0;
+    hi = _dubla_two_diff(d, e, &lo);
+    *r = dubla_from_hi_lo(hi, lo);
+    return 1;
+}
+
 /* The rare path of dubla_fmod: special operands keep the result r of the
    general steps; a general result that keeps the contract for a
-   non-normalised b is kept as well; everything else takes the exact path. */
-DUBLA_COLD_FN_ dubla _dubla_fmod_mend(dubla a, dubla b, dubla r, double qhi) {
+   non-normalised b is kept as well, unless the quotient lies too near an
+   integer for its truncation to be trusted; binary64 operands with an
+   integral quotient are settled by one exact product; everything else takes
+   the exact path. */
+DUBLA_COLD_FN_ dubla _dubla_fmod_mend(dubla a, dubla b, dubla r, double qhi, double qlo) {
     double ahi, alo, bhi, blo, rh, rl, bs, be;
+    dubla exact_r;
     dubla_extract(a, &ahi, &alo);
     dubla_extract(b, &bhi, &blo);
     dubla_extract(r, &rh, &rl);
     if (!(isfinite(ahi) && isfinite(alo) && isfinite(bhi) && isfinite(blo)) || bhi + blo == 0.0) return r;
     bs = _dubla_two_sum(bhi, blo, &be); /* b normalised: bs + be == bhi + blo exactly */
     if (fabs(qhi) < DUBLA_FMOD_EXACT_QUOTIENT_ && fabs(bs) >= DUBLA_DBL_MIN_ &&
-        _dubla_fmod_in_range(rh, rl, ahi + alo, bs, be))
+        !_dubla_fmod_near_integer(qhi, qlo) && _dubla_fmod_in_range(rh, rl, ahi + alo, bs, be))
         return r;
+    if (fabs(qhi) < DUBLA_FMOD_EXACT_QUOTIENT_ && qlo == 0.0 && alo == 0.0 && blo == 0.0 &&
+        fabs(bhi) >= DUBLA_DBL_MIN_ && _dubla_fmod_integer_quotient(ahi, bhi, qhi, &exact_r))
+        return exact_r;
     return _dubla_fmod_exact(a, b);
 }
 
@@ -651,14 +698,19 @@ DUBLA_COLD_FN_ dubla _dubla_fmod_mend(dubla a, dubla b, dubla r, double qhi) {
  * beyond DBL_MAX (possible only when |b| is) gives (+-inf, +0.0).
  * Method: the double-double quotient q = a/b, t = trunc(q), a - t*b.  That
  * result is kept when the high part of q is below 2^53, b is normalised and
- * not subnormal, and the result keeps the contract above; otherwise (a
- * larger, infinite or NaN quotient, a subnormal b, or a quotient rounded onto
- * the wrong side of an integer) the remainder is computed exactly and
- * rounded to the nearest double-double (_dubla_fmod_exact; a zero remainder
- * is (+0.0, +0.0)).
+ * not subnormal, q lies farther than 2^-98 |q| from every integer, and the
+ * result keeps the contract above.  Otherwise (a larger, infinite or NaN
+ * quotient, a subnormal b, a result that breaks the contract, or a quotient
+ * so near an integer that its rounding may have crossed it: 3 by 0.3 has the
+ * quotient 10 - 2e-32, which rounds to 10) the remainder is computed exactly
+ * and rounded to the nearest double-double (_dubla_fmod_exact; a zero
+ * remainder is (+0.0, +0.0)), so the truncation is never on the wrong side
+ * of an integer.  Binary64 operands with an exactly integral quotient n take
+ * a shortcut: a - n*b is formed exactly from one product error.
  * Cost: the general steps plus a few comparisons; the exact path takes about
  * 1 to 6 us (up to about 40 us when a part of a or b lies far below the
- * other, which makes the integers long).
+ * other, which makes the integers long); it is taken for quotients within
+ * 2^-98 of an integer, among them the exact multiples of a double-double b.
  */
 static inline dubla dubla_fmod(dubla a, dubla b) {
     double ahi, alo, bhi, blo, qhi, qlo, rh, rl;
@@ -670,8 +722,9 @@ static inline dubla dubla_fmod(dubla a, dubla b) {
     dubla_extract(quotient, &qhi, &qlo);
     dubla_extract(r, &rh, &rl);
     if (DUBLA_UNLIKELY_(!(fabs(qhi) < DUBLA_FMOD_EXACT_QUOTIENT_ && fabs(bhi) >= DUBLA_DBL_MIN_ && bhi + blo == bhi &&
-                          _dubla_fmod_in_range(rh, rl, ahi + alo, bhi, blo))))
-        return _dubla_fmod_mend(a, b, r, qhi);
+                          _dubla_fmod_in_range(rh, rl, ahi + alo, bhi, blo)) ||
+                        _dubla_fmod_near_integer(qhi, qlo)))
+        return _dubla_fmod_mend(a, b, r, qhi, qlo);
     return r;
 }
 

@@ -52,3 +52,36 @@ def test_fmod_contract_and_error():
           % (worst_general, worst_exact))
     assert worst_general <= 1.0
     assert worst_exact <= 1.0
+
+
+def short_decimal_pairs(seed, n=2000):
+    """Pairs of short decimal texts read to the nearest double-double, with
+    quotients up to 1e6, half of them exact multiples of b in decimal: their
+    double-double quotients often round onto an integer."""
+    rng = random.Random(seed)
+    a_rows, b_rows = [], []
+    for _ in range(n):
+        nd = rng.randint(1, 4)
+        b = mpmath.mpf(rng.randint(1, 10**nd)) / 10 ** rng.randint(0, nd)
+        if rng.random() < 0.5:
+            a = b * rng.randint(1, 10**6)
+        else:
+            a = mpmath.mpf(rng.randint(1, 10 ** rng.randint(1, 7))) / 10 ** rng.randint(0, 3)
+        a_rows.append(nearest_pair(a * rng.choice((-1, 1))))
+        b_rows.append(nearest_pair(b * rng.choice((-1, 1))))
+    return a_rows, b_rows
+
+
+def nearest_pair(x):
+    hi = float(x)
+    return (hi, float(x - hi))
+
+
+def test_fmod_short_decimals_never_a_divisor_off():
+    with mpmath.workprec(EXACT_PREC):
+        a_rows, b_rows = short_decimal_pairs(20261215)
+        got = evaluate("fmod", a_rows, b_rows)
+        for a_pair, b_pair, r_pair in zip(a_rows, b_rows, got):
+            a, b, r = to_mpf(a_pair), to_mpf(b_pair), to_mpf(r_pair)
+            exact = mpmath.fmod(abs(a), abs(b)) * mpmath.sign(a)
+            assert abs(r - exact) <= abs(a) * UNIT, (a_pair, b_pair, r_pair, exact)

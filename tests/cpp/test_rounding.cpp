@@ -131,6 +131,18 @@ TEST(Fmod, BoundaryTable) {
         {{0x1.d20d082792e53p-2, 0x1.b713946a57383p-56}, {0x1.63161e980e658p-10, -0x1.bc7c775f7278p-67},
          bits(0x1.63161e980e658p-10, -0x1.bc7c775f7378p-67),
          "quotient rounded up onto 336: the general steps gave -2^-108"},
+        // Quotients within their rounding error of an integer: the truncation
+        // is decided exactly, never by the rounded quotient.
+        {{3, 0}, {0x1.3333333333333p-2, 0x1.999999999999ap-57}, bits(0x1.3333333333333p-2, 0x1.9999999999996p-57),
+         "3 by the nearest double-double to 0.3: quotient 10 - 2e-32 rounds to 10, the general steps gave 0"},
+        {{-3, 0}, {0x1.3333333333333p-2, 0x1.999999999999ap-57}, bits(-0x1.3333333333333p-2, -0x1.9999999999996p-57),
+         "the same with a negative dividend"},
+        {{0x1.fd1c000000000p+21, 0}, {0x1.3333333333333p+3, 0x1.999999999999ap-52},
+         bits(0x1.3333333333333p+3, 0x1.999999996f2cap-52), "4170624 by 9.6: quotient 434440 - 4e-28 rounds to the integer"},
+        {{0x1.1cf3fdf3b645ap+14, 0x1.cac083126e979p-42}, {0x1.db22d0e560419p-5, -0x1.b22d0e5604189p-59},
+         bits(0x1.db22d0e560419p-5, -0x1.b22d0e560f4d2p-59), "18236.998 by 0.058: the general steps gave 2^-94"},
+        {{6, 0}, {3, 0}, bits(0, 0), "exact integral quotient of binary64 operands: zero without the long division"},
+        {{-6, 0}, {3, 0}, bits(0, 0), "the same, negative dividend: +0 as the subtraction gives it"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(bits(dubla_fmod(dd(c.a.hi, c.a.lo), dd(c.b.hi, c.b.lo))), c.want) << c.why;
