@@ -1380,11 +1380,15 @@ void init_dtype() {
         {nullptr, nullptr, NPY_NO_CASTING, copy_loop, nullptr, "float128dd_to_float128dd", method_flags},
         {&PyArray_DoubleDType, nullptr, NPY_SAFE_CASTING, from_loop<double, double_to_dubla>, nullptr,
          "float64_to_float128dd", method_flags},
-        {nullptr, &PyArray_DoubleDType, NPY_SAME_KIND_CASTING, to_loop<double, dubla_to_double>, nullptr,
+        // Narrowing casts to binary64 and float32 lose half the digits: unsafe,
+        // so that nothing turns a Float128DType array into float64 unless
+        // asked to (astype, or casting="unsafe"); np.linalg, which casts its
+        // operands to float64 with same-kind casting, then refuses.
+        {nullptr, &PyArray_DoubleDType, NPY_UNSAFE_CASTING, to_loop<double, dubla_to_double>, nullptr,
          "float128dd_to_float64", method_flags},
         {&PyArray_FloatDType, nullptr, NPY_SAFE_CASTING, from_loop<float, float_to_dubla>, nullptr,
          "float32_to_float128dd", method_flags},
-        {nullptr, &PyArray_FloatDType, NPY_SAME_KIND_CASTING, to_loop<float, to_float32>, nullptr,
+        {nullptr, &PyArray_FloatDType, NPY_UNSAFE_CASTING, to_loop<float, to_float32>, nullptr,
          "float128dd_to_float32", method_flags},
         {&PyArray_BoolDType, nullptr, NPY_SAFE_CASTING, from_loop<npy_bool, bool_to_dubla>, nullptr,
          "bool_to_float128dd", method_flags},
@@ -1399,11 +1403,12 @@ void init_dtype() {
         {nullptr, &PyArray_StringDType, NPY_SAFE_CASTING, to_stringdtype_loop,
          reinterpret_cast<void *>(&to_stringdtype_resolve), "float128dd_to_stringdtype", NPY_METH_NO_FLOATINGPOINT_ERRORS},
     };
-    // long double: more exponent range than a double-double, so both ways are
-    // same-kind casts; values of normal range convert exactly into the dtype.
+    // long double: more exponent range than a double-double, so it converts
+    // into the dtype as a same-kind cast (values of normal range exactly);
+    // the way back keeps 64 of the 106 bits, an unsafe cast like float64's.
     defs.push_back({&PyArray_LongDoubleDType, nullptr, NPY_SAME_KIND_CASTING,
                     from_loop<long double, longdouble_to_dubla>, nullptr, "longdouble_to_float128dd", method_flags});
-    defs.push_back({nullptr, &PyArray_LongDoubleDType, NPY_SAME_KIND_CASTING,
+    defs.push_back({nullptr, &PyArray_LongDoubleDType, NPY_UNSAFE_CASTING,
                     to_loop<long double, dubla_to_longdouble>, nullptr, "float128dd_to_longdouble", method_flags});
     add_int_casts<npy_byte>(defs, &PyArray_ByteDType);
     add_int_casts<npy_ubyte>(defs, &PyArray_UByteDType);
@@ -1570,6 +1575,61 @@ void rows_scalar(const args &J, std::size_t begin, std::size_t end, double *acc)
 
 namespace dubla_py {
 
+namespace {
+
+// The array-scalar protocol on Float128, as NumPy's own scalars have it: a
+// 0-d value of Float128DType.  np.testing, np.array2string and Dask ask a
+// scalar for its dtype, shape, ndim and size, and turn it into a 0-d array
+// through __array__.  The value's arithmetic, comparisons and text are
+// untouched.
+void register_scalar_protocol() {
+    py::object cls = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject *>(scalar_type));
+    py::object property = py::module_::import("builtins").attr("property");
+    py::object descr = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject *>(f128_descr));
+    py::object tuple0 = py::tuple();
+    auto constant = [&](py::object value, const char *doc) {
+        return property(py::cpp_function([value](py::handle) { return value; }), py::none(), py::none(), doc);
+    };
+    // dtype.type(x) must copy a scalar of its own type, as NumPy's scalars do
+    // (np.mean calls it on the sum): Float128(Float128) copies the value,
+    // tried after every other constructor.
+    py::reinterpret_borrow<py::class_<float128>>(cls).def(py::init([](const float128 &x) { return x; }),
+                                                            py::arg("x"));
+    py::setattr(cls, "dtype", constant(descr, "Float128DType(): the dtype of this value in a NumPy array."));
+    py::setattr(cls, "shape", constant(tuple0, "(): a scalar has no axes."));
+    py::setattr(cls, "ndim", constant(py::int_(0), "0: a scalar has no axes."));
+    py::setattr(cls, "size", constant(py::int_(1), "1: a scalar holds one element."));
+    py::setattr(cls, "item", py::cpp_function(
+        [](py::object self, py::args args) {
+            // numpy.generic.item: no index, or the one index of a single element.
+            if (args.size() == 1) {
+                py::object i = args[0];
+                if (py::isinstance<py::tuple>(i) && py::len(i) == 0) return self;
+                if (py::isinstance<py::int_>(i) && (i.equal(py::int_(0)) || i.equal(py::int_(-1)))) return self;
+                throw py::index_error("index out of bounds: a Float128 holds one element");
+            }
+            if (args.size() > 1) throw py::index_error("a Float128 takes at most one index");
+            return self;
+        },
+        py::is_method(cls), py::name("item"),
+        "item(*args) -> Float128\n\nThe value itself, as numpy.generic.item gives a scalar's value "
+        "(the one index a scalar takes is 0, -1 or ())."));
+    py::setattr(cls, "__array__", py::cpp_function(
+        [descr](py::object self, py::object dtype, py::object copy) {
+            (void)copy;  // a new 0-d array is made either way
+            py::object np = py::module_::import("numpy");
+            py::object arr = np.attr("empty")(py::tuple(), descr);
+            arr[py::tuple()] = self;
+            if (!dtype.is_none()) arr = arr.attr("astype")(dtype);
+            return arr;
+        },
+        py::is_method(cls), py::name("__array__"), py::arg("dtype") = py::none(), py::arg("copy") = py::none(),
+        "__array__(dtype=None, copy=None) -> numpy.ndarray\n\nA 0-d Float128DType array holding the value "
+        "(cast to dtype when given)."));
+}
+
+}  // namespace
+
 void register_dtype(py::module_ &m) {
     if (PyArray_ImportNumPyAPI() < 0 || PyUFunc_ImportUFuncAPI() < 0) {
         // NumPy older than 2.0, or none: no dtype, everything else works.
@@ -1595,6 +1655,7 @@ void register_dtype(py::module_ &m) {
     }, py::arg("arr"),
        "The (..., 2) float64 view (high part, low part) of a Float128DType array; other input\n"
        "is first converted to a Float128DType array.");
+    register_scalar_protocol();
 }
 
 }  // namespace dubla_py
