@@ -16,6 +16,7 @@
 #include "dubla_engine_py.hpp"
 #include "dubla_arrays_more.hpp"
 #include "dubla_dtype.hpp"
+#include "dask/dubla_dask_py.hpp"
 
 namespace py = pybind11;
 using quadd::float128;
@@ -165,4 +166,7 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     // NumPy dtype: after register_scalars, whose fast constructor makes the
     // Float128 of an indexed element; it defines none of the fast names.
     dubla_py::register_dtype(m);
+    // dubla.dask: Dask sums, means and matmul of Float128DType arrays (when
+    // the dtype is there).
+    if (py::hasattr(m, "Float128DType")) dubla_py::register_dask(m);
 }
