@@ -182,12 +182,15 @@ def log_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
 # number of threads for large arrays (results are the same bits either way).
 def simd_target() -> str:
     """The vector instruction set in use: 'scalar', 'sse2', 'avx2' or 'avx512'
-    (the best the processor has, or the one named by DUBLA_SIMD)."""
+    (the best the processor has, or the one named by DUBLA_SIMD; a target
+    whose kernels fail their self-check gives way to the next one down, with
+    a RuntimeWarning)."""
 def set_num_threads(n: int) -> None:
-    """Sets the number of threads of the array functions (n >= 1, else ValueError)."""
+    """Sets the number of threads of the array functions (n >= 1, else
+    ValueError; counts above 256 are taken as 256)."""
 def get_num_threads() -> int:
     """The number of threads of the array functions (set_num_threads, else
-    DUBLA_NUM_THREADS, else the CPUs available to the process)."""
+    DUBLA_NUM_THREADS, else the CPUs available to the process; at most 256)."""
 # Further array functions.  Element-wise (N, 2) -> (N, 2), each row bit for bit
 # the scalar function of that row; comparisons and predicates give bool (N,);
 # the reductions a Float128 with the same bits for any thread count.
