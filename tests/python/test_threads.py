@@ -102,19 +102,21 @@ def test_in_place_updates_of_one_shared_object_are_not_lost():
 # The interpreter ends a daemon thread that wants the lock back during
 # shutdown from inside PyEval_RestoreThread; if that happens inside a C++
 # destructor the process aborts ("terminate called without an active
-# exception", exit status 134).  Each case runs `CALL` in a loop on a daemon
-# thread of its own process while the main thread exits.
+# exception", exit status 134).  Each case runs its call in a loop on a daemon
+# thread of its own process while the main thread exits.  The inputs are
+# small: the interpreter finishes within a few calls, and a call longer than
+# its shutdown would not come back to take the lock.
 EXIT_SCRIPT = """
 import sys, threading, time
 import numpy as np
 import dubla
-n = 200000
+n = 4096
 rows = np.stack([np.linspace(0.5, 2.0, n), np.full(n, 2.0**-60)], axis=1)
 vec = np.linspace(0.5, 2.0, n)
 x = dubla.as_float128_array(rows)
-m = x[:10000].reshape(100, 100)
-texts = np.array(["1.25"] * 20000)
-bad_texts = np.array(["1.25"] * 20000 + ["not a number"])
+m = x.reshape(64, 64)
+texts = np.array(["1.25"] * n)
+bad_texts = np.array(["1.25"] * n + ["not a number"])
 expr = eval("lambda: " + sys.argv[1])
 def call():
     try:
