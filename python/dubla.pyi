@@ -34,7 +34,7 @@ class Float128:
     def as_integer_ratio(self) -> tuple[int, int]:
         """The exact value as (numerator, denominator) in lowest terms, denominator positive."""
     @staticmethod
-    def from_ratio(numerator: int, denominator: int) -> Float128:
+    def from_ratio(numerator: SupportsIndex, denominator: SupportsIndex) -> Float128:
         """The double-double nearest to numerator / denominator (ints of any size), correctly rounded."""
     def is_integer(self) -> bool:
         """Whether the exact value is an integer."""
@@ -271,13 +271,14 @@ def rows_from_float128(seq: Sequence[Float128], /) -> NDArray[np.float64]:
     """(N, 2) rows from a sequence of Float128, exactly (both parts as they are)"""
 def rows_to_float128(a: ArrayLike, /) -> list[Float128]:
     """list of Float128 from (N, 2) rows, exactly (both parts as they are)"""
-def rows_to_strings(a: ArrayLike, /, digits: int = 32) -> list[str]:
+def rows_to_strings(a: ArrayLike, /, digits: SupportsIndex = 32) -> list[str]:
     """list of the decimal texts of (N, 2) rows with `digits` significant digits
     (clamped to [1, 60]), as Float128.to_string gives for 32
     """
 def rows_from_strings(seq: Sequence[str | bytes | bytearray], /) -> NDArray[np.float64]:
     """(N, 2) rows parsed from a sequence of decimal texts (str, bytes or bytearray,
-    read up to a NUL), as Float128(text) reads them
+    read up to a NUL), as Float128(text) reads them; ValueError for a str that has
+    no UTF-8 form (a lone surrogate)
     """
 # NumPy dtype of double-double values: an element is 16 bytes, the high part
 # then the low part, byte-identical to one row of a C-contiguous (N, 2) float64

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "dubla_args.hpp"
 #include "dubla_arrays.hpp"
 #include "dubla_io.h"
 #include "compare.hpp"
@@ -272,7 +273,8 @@ inline void register_more_arrays(py::module_ &m) {
             out[i] = py::cast(float128(dubla_from_hi_lo(more::part(a, i, 0), more::part(a, i, 1))));
         return out;
     }, "list of Float128 from (N, 2) rows, exactly (both parts as they are)");
-    m.def("rows_to_strings", [](rows_array a, int digits) {
+    m.def("rows_to_strings", [](rows_array a, const index_arg &digits_arg) {
+        const int digits = static_cast<int>(digits_arg.clamped(1, 60));
         const py::ssize_t n = more::rows_of(a);
         py::list out(n);
         char buf[128];
@@ -298,12 +300,16 @@ inline void register_more_arrays(py::module_ &m) {
                 !py::isinstance<py::bytearray>(item))
                 throw py::type_error("rows_from_strings: element " + std::to_string(i) +
                                      " is not a str, bytes or bytearray (got " + more::type_name(item) + ")");
-            const std::string text = item.cast<std::string>();
+            const std::string text =
+                py::isinstance<py::str>(item)
+                    ? utf8_of(item, "rows_from_strings: element " + std::to_string(i) + " has no UTF-8 form: ")
+                    : item.cast<std::string>();
             dubla_extract(dubla_from_string(text.c_str()), &r[2 * i], &r[2 * i + 1]);
         }
         return result;
     }, "(N, 2) rows parsed from a sequence of decimal texts (str, bytes or bytearray,\n"
-       "read up to a NUL), as Float128(text) reads them");
+       "read up to a NUL), as Float128(text) reads them; ValueError for a str that has\n"
+       "no UTF-8 form (a lone surrogate)");
 }
 
 }  // namespace dubla_py

@@ -47,6 +47,7 @@
 #include <string>
 
 #include "complex128.hpp"
+#include "dubla_args.hpp"
 #include "dubla_io.h"
 #include "float128.hpp"
 
@@ -784,7 +785,7 @@ inline void register_scalars(py::module_ &m) {
             }))
         .def(
             "__reduce_ex__",
-            [](const py::object &self, int) {
+            [](const py::object &self, const index_arg &) {
                 ds::self_as<float128>(self);
                 return ds::reduce(self);
             },
@@ -813,7 +814,7 @@ inline void register_scalars(py::module_ &m) {
             }))
         .def(
             "__reduce_ex__",
-            [](const py::object &self, int) {
+            [](const py::object &self, const index_arg &) {
                 ds::self_as<complex128>(self);
                 return ds::reduce(self);
             },
