@@ -10,6 +10,10 @@ _Real = SupportsFloat | SupportsIndex
 # the set __slots__ of a subclass that has them.
 _State = tuple[bytes, dict[str, object]] | tuple[bytes, dict[str, object], dict[str, object]]
 
+# The package's version (that of the CMake project for a module run from a
+# build directory).
+__version__: str
+
 class Float128:
     """A double-double value: the unevaluated sum of a high and a low binary64."""
 
