@@ -15,7 +15,20 @@ _State = tuple[bytes, dict[str, object]] | tuple[bytes, dict[str, object], dict[
 __version__: str
 
 class Float128:
-    """A double-double value: the unevaluated sum of a high and a low binary64."""
+    """A 128-bit double-double number: the unevaluated sum hi + lo of two binary64
+    values, with about 32 significant decimal digits.
+
+    Float128() is zero, Float128(x) takes a float or an int (rounded to the
+    nearest binary64 first), Float128(text) reads a str, bytes or bytearray
+    leniently (text without a number reads as zero; what follows the number is
+    ignored).  str() and repr() give 32 significant digits, truncated.
+
+    Exact alternatives: Float128.from_string_exact(text) gives the nearest value
+    to a decimal or hexadecimal number and raises ValueError for anything else;
+    to_string_exact(), and format() with a type or a precision, give correctly
+    rounded text; hex()/fromhex(), as_integer_ratio()/from_ratio() and
+    parts()/from_parts() carry every bit of both parts.
+    """
 
     __hash__: ClassVar[None]  # type: ignore[assignment]
     @overload
@@ -70,7 +83,18 @@ class Float128:
     def __reduce_ex__(self, protocol: SupportsIndex) -> tuple[object, ...]: ...
 
 class Complex128:
-    """A complex number with double-double real and imaginary parts."""
+    """A complex number whose real and imaginary parts are Float128 values.
+
+    Complex128() is zero, Complex128(real, imag=0.0) takes two floats or ints,
+    Complex128(real, imag) two Float128, Complex128(z) a Python complex; a
+    Python number is converted to a Complex128 wherever one is expected.  str()
+    and repr() give both parts with 32 significant digits, truncated.
+
+    Exact alternatives: build the parts with Float128.from_string_exact (or
+    fromhex, from_ratio, from_parts) and pass them as Complex128(real, imag);
+    format() with a type or a precision gives correctly rounded text, and
+    parts() the four binary64 parts.
+    """
 
     @overload
     def __init__(self) -> None: ...
