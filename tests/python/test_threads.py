@@ -161,5 +161,5 @@ DTYPE_CALLS = [
 @pytest.mark.parametrize("call", _array_function_calls() + DTYPE_CALLS)
 def test_daemon_thread_in_a_call_at_exit(call):
     out = subprocess.run([sys.executable, "-c", EXIT_SCRIPT, call], env=dict(os.environ),
-                         capture_output=True, text=True, timeout=60)
+                         capture_output=True, text=True, timeout=30)
     assert out.returncode == 0, out.stderr[-2000:]
