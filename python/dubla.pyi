@@ -6,9 +6,29 @@ from numpy.typing import ArrayLike, NDArray
 
 # Anything the binding layer converts to a binary64 double.
 _Real = SupportsFloat | SupportsIndex
+# Pickled state: the value's bytes and the instance dict, then the values of
+# the set __slots__ of a subclass that has them.
+_State = tuple[bytes, dict[str, object]] | tuple[bytes, dict[str, object], dict[str, object]]
+
+# The package's version (that of the CMake project for a module run from a
+# build directory).
+__version__: str
 
 class Float128:
-    """A double-double value: the unevaluated sum of a high and a low binary64."""
+    """A 128-bit double-double number: the unevaluated sum hi + lo of two binary64
+    values, with about 32 significant decimal digits.
+
+    Float128() is zero, Float128(x) takes a float or an int (rounded to the
+    nearest binary64 first), Float128(text) reads a str, bytes or bytearray
+    leniently (text without a number reads as zero; what follows the number is
+    ignored).  str() and repr() give 32 significant digits, truncated.
+
+    Exact alternatives: Float128.from_string_exact(text) gives the nearest value
+    to a decimal or hexadecimal number and raises ValueError for anything else;
+    to_string_exact(), and format() with a type or a precision, give correctly
+    rounded text; hex()/fromhex(), as_integer_ratio()/from_ratio() and
+    parts()/from_parts() carry every bit of both parts.
+    """
 
     __hash__: ClassVar[None]  # type: ignore[assignment]
     @overload
@@ -47,7 +67,7 @@ class Float128:
     def as_integer_ratio(self) -> tuple[int, int]:
         """The exact value as (numerator, denominator) in lowest terms, denominator positive."""
     @staticmethod
-    def from_ratio(numerator: int, denominator: int) -> Float128:
+    def from_ratio(numerator: SupportsIndex, denominator: SupportsIndex) -> Float128:
         """The double-double nearest to numerator / denominator (ints of any size), correctly rounded."""
     def is_integer(self) -> bool:
         """Whether the exact value is an integer."""
@@ -71,12 +91,23 @@ class Float128:
     def parts(self) -> tuple[float, float]: ...
     @staticmethod
     def from_parts(hi: _Real, lo: _Real) -> Float128: ...
-    def __getstate__(self) -> tuple[bytes, dict[str, object]]: ...
-    def __setstate__(self, state: tuple[bytes, dict[str, object]], /) -> None: ...
+    def __getstate__(self) -> _State: ...
+    def __setstate__(self, state: _State, /) -> None: ...
     def __reduce_ex__(self, protocol: SupportsIndex) -> tuple[object, ...]: ...
 
 class Complex128:
-    """A complex number with double-double real and imaginary parts."""
+    """A complex number whose real and imaginary parts are Float128 values.
+
+    Complex128() is zero, Complex128(real, imag=0.0) takes two floats or ints,
+    Complex128(real, imag) two Float128, Complex128(z) a Python complex; a
+    Python number is converted to a Complex128 wherever one is expected.  str()
+    and repr() give both parts with 32 significant digits, truncated.
+
+    Exact alternatives: build the parts with Float128.from_string_exact (or
+    fromhex, from_ratio, from_parts) and pass them as Complex128(real, imag);
+    format() with a type or a precision gives correctly rounded text, and
+    parts() the four binary64 parts.
+    """
 
     @overload
     def __init__(self) -> None: ...
@@ -101,8 +132,8 @@ class Complex128:
     def __itruediv__(self, other: Complex128 | complex, /) -> Complex128: ...
     # Exact parts, pickling and copying (all four parts, every bit).
     def parts(self) -> tuple[tuple[float, float], tuple[float, float]]: ...
-    def __getstate__(self) -> tuple[bytes, dict[str, object]]: ...
-    def __setstate__(self, state: tuple[bytes, dict[str, object]], /) -> None: ...
+    def __getstate__(self) -> _State: ...
+    def __setstate__(self, state: _State, /) -> None: ...
     def __reduce_ex__(self, protocol: SupportsIndex) -> tuple[object, ...]: ...
 
 # Module-level functions.  Arguments are positional only.  A Python number
@@ -287,13 +318,14 @@ def rows_from_float128(seq: Sequence[Float128], /) -> NDArray[np.float64]:
     """(N, 2) rows from a sequence of Float128, exactly (both parts as they are)"""
 def rows_to_float128(a: ArrayLike, /) -> list[Float128]:
     """list of Float128 from (N, 2) rows, exactly (both parts as they are)"""
-def rows_to_strings(a: ArrayLike, /, digits: int = 32) -> list[str]:
+def rows_to_strings(a: ArrayLike, /, digits: SupportsIndex = 32) -> list[str]:
     """list of the decimal texts of (N, 2) rows with `digits` significant digits
     (clamped to [1, 60]), as Float128.to_string gives for 32
     """
 def rows_from_strings(seq: Sequence[str | bytes | bytearray], /) -> NDArray[np.float64]:
     """(N, 2) rows parsed from a sequence of decimal texts (str, bytes or bytearray,
-    read up to a NUL), as Float128(text) reads them
+    read up to a NUL), as Float128(text) reads them; ValueError for a str that has
+    no UTF-8 form (a lone surrogate)
     """
 # NumPy dtype of double-double values: an element is 16 bytes, the high part
 # then the low part, byte-identical to one row of a C-contiguous (N, 2) float64

@@ -334,7 +334,13 @@ int object_to_dubla(PyObject *obj, dubla *out) {
     if (PyUnicode_Check(obj)) {
         Py_ssize_t size = 0;
         const char *s = PyUnicode_AsUTF8AndSize(obj, &size);
-        if (!s) return -1;
+        if (!s) {
+            // A lone surrogate has no UTF-8 form: not a number either.
+            if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) return -1;
+            PyErr_Clear();
+            PyErr_Format(PyExc_ValueError, "could not convert string to Float128: %R", obj);
+            return -1;
+        }
         return parse_element(s, static_cast<size_t>(size), out);
     }
     if (PyBytes_Check(obj))
