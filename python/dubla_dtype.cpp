@@ -805,6 +805,20 @@ inline bool overlaps(npy_intp n, const char *a, npy_intp sa, const char *r, npy_
     return alo < rhi && rlo < ahi;
 }
 
+// NumPy reads the FP status after accumulate and reduceat over several rows,
+// and after reduceat with out=, even from a loop flagged
+// NPY_METH_NO_FLOATINGPOINT_ERRORS.  Infinities and NaNs are values to these
+// loops, not errors, and the steps of a double-double operation raise flags
+// its result does not mean (inf + 1 computes inf - inf on the way), so the
+// binary loops leave the status of the calling thread as they found it.
+struct fp_status_kept {
+    std::fexcept_t saved;
+    fp_status_kept() { std::fegetexceptflag(&saved, FE_ALL_EXCEPT); }
+    ~fp_status_kept() { std::fesetexceptflag(&saved, FE_ALL_EXCEPT); }
+    fp_status_kept(const fp_status_kept &) = delete;
+    fp_status_kept &operator=(const fp_status_kept &) = delete;
+};
+
 template <engine::unary_op OP, dubla (*Op)(dubla)>
 int unary_engine_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[],
                       const npy_intp strides[], NpyAuxData *) {
@@ -822,6 +836,7 @@ int unary_engine_loop(PyArrayMethod_Context *, char *const data[], const npy_int
 template <engine::binary_op OP, dubla (*Op)(dubla, dubla)>
 int binary_engine_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[],
                        const npy_intp strides[], NpyAuxData *) {
+    const fp_status_kept keep;
     const npy_intp n = dims[0];
     if (is_reduction(data, strides)) {
         if (OP == engine::binary_op::add)
@@ -1072,12 +1087,18 @@ __m128d fmin_v(const vec_cmp &c) { return _mm_or_pd(nan_mask(c.bh), c.lt()); }
 template <dubla (*Op)(dubla, dubla), __m128d (*V)(const vec_cmp &)>
 int select_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp dims[], const npy_intp strides[],
                 NpyAuxData *aux) {
-    if (strides[0] != 16 || strides[1] != 16 || strides[2] != 16 || is_reduction(data, strides))
+    const fp_status_kept keep;
+    const npy_intp n = dims[0];
+    // Two elements at a time are both read before either is written, so an
+    // output that overlaps an input other than exactly (accumulate's, one
+    // element ahead of its first input) goes element by element, in order.
+    if (strides[0] != 16 || strides[1] != 16 || strides[2] != 16 || is_reduction(data, strides) ||
+        overlaps(n, data[0], 16, data[2], 16) || overlaps(n, data[1], 16, data[2], 16))
         return binary_loop<Op>(ctx, data, dims, strides, aux);
     const char *a = data[0], *b = data[1];
     char *r = data[2];
     npy_intp i = 0;
-    for (; i + 1 < dims[0]; i += 2, a += 32, b += 32, r += 32) {
+    for (; i + 1 < n; i += 2, a += 32, b += 32, r += 32) {
         const vec_cmp c(a, b);
         const __m128d m = V(c);
         const __m128d h = _mm_or_pd(_mm_and_pd(m, c.ah), _mm_andnot_pd(m, c.bh));
@@ -1085,7 +1106,7 @@ int select_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp d
         _mm_storeu_pd(reinterpret_cast<double *>(r), _mm_unpacklo_pd(h, l));
         _mm_storeu_pd(reinterpret_cast<double *>(r + 16), _mm_unpackhi_pd(h, l));
     }
-    if (i < dims[0]) store(r, Op(load(a), load(b)));
+    if (i < n) store(r, Op(load(a), load(b)));
     return 0;
 }
 bool isnan_(dubla a) { return dubla_isnan(a) != 0; }

@@ -1,0 +1,81 @@
+"""Float128DType loops at the edges of NumPy's calling conventions: outputs
+that overlap an input (accumulate)."""
+import numpy as np
+import pytest
+
+import dubla
+from dubla import Float128
+
+F = dubla.Float128DType()
+
+
+def arr(rows):
+    return dubla.as_float128_array(np.array(rows, dtype=np.float64))
+
+
+def bits(a):
+    return np.ascontiguousarray(dubla.as_rows(np.asarray(a, dtype=F))).view(np.uint64)
+
+
+def assert_bits(got, want):
+    np.testing.assert_array_equal(bits(got), bits(want))
+
+
+# ---- outputs that overlap an input --------------------------------------------
+
+def binary_ufuncs():
+    """Every two-input ufunc with a Float128DType loop giving Float128DType."""
+    names = set()
+    for u in vars(np).values():
+        if not isinstance(u, np.ufunc) or u.nin != 2 or u.nout != 1 or u.signature:
+            continue
+        try:
+            if u.resolve_dtypes((F, F, None))[2] == F:
+                names.add(u.__name__)
+        except TypeError:
+            pass
+    return sorted(names)
+
+
+# Odd lengths, so that loops working on two elements at a time have a tail.
+# A large first element followed by smaller ones shows a loop that reads an
+# output element before it was written; infinities and a NaN show a loop that
+# leaves FP flags behind, which NumPy reports after accumulate over rows
+# (warnings are errors here).
+ACC_ROWS = {
+    "finite": [(5.0, 2.0**-52), (1.0, 0.0), (1.0, -2.0**-60), (0.75, 0.0), (7.0, 0.0), (-2.0, 2.0**-55),
+               (3.0, 0.0), (0.5, 2.0**-56), (-1.25, 0.0)],
+    "special": [(2.0, 0.0), (np.inf, 0.0), (1.0, 0.0), (-np.inf, 0.0), (np.nan, 0.0)],
+}
+
+
+def one_at_a_time(u, xs):
+    """accumulate through the ufunc applied to one pair at a time."""
+    out = [xs[0]]
+    for x in xs[1:]:
+        out.append(u(np.array([out[-1]], dtype=F), np.array([x], dtype=F))[0])
+    res = np.empty(len(out), dtype=F)
+    res[:] = out
+    return res
+
+
+@pytest.mark.parametrize("rows", ACC_ROWS)
+@pytest.mark.parametrize("name", binary_ufuncs())
+def test_accumulate_matches_one_pair_at_a_time(name, rows):
+    u = getattr(np, name)
+    a = arr(ACC_ROWS[rows])
+    want = one_at_a_time(u, list(a))
+    assert_bits(u.accumulate(a), want)
+    wide = np.empty(2 * len(a), dtype=F)
+    wide[::2] = a
+    assert_bits(u.accumulate(wide[::2]), want)  # strided
+    assert_bits(u.accumulate(a[::-1]), one_at_a_time(u, list(a[::-1])))
+    inplace = a.copy()
+    u.accumulate(inplace, out=inplace)
+    assert_bits(inplace, want)
+    m = np.stack([a, a[::-1]])
+    assert_bits(u.accumulate(m, axis=1), np.stack([want, one_at_a_time(u, list(a[::-1]))]))
+    # at: one element at a time, in place
+    at = a[:2].copy()
+    u.at(at, [0, 0, 1], a[2:5])
+    assert_bits(at, [one_at_a_time(u, [a[0], a[2], a[3]])[-1], one_at_a_time(u, [a[1], a[4]])[-1]])
