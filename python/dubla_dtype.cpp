@@ -768,23 +768,48 @@ void fold(char *const data[], npy_intp n, const npy_intp strides[]) {
     store(data[2], acc);
 }
 
+// The start values of np.add.reduce and np.multiply.reduce are their
+// identities, (+0, +0) and (1, +0), for every reduction: NumPy then hands the
+// loop all the elements (not the first apart), a where= mask is allowed, and
+// a reduction that selects no element gives the identity, as for float64.
+// In the reduction form below, an accumulator with exactly these bits means
+// "no element yet": a sum replaces it by the sum of the elements, a product
+// starts from the first element.  That is the value of 0 + s or 1 * x, with
+// the bits of s or x themselves (the same bits wherever they are canonical
+// with a +0 low part when zero, as every sum of sum_rows is); a user's
+// initial=0 or initial=1, or a partial result with these bits, takes the
+// same path.  Where NumPy walks a reduction element by element instead
+// (np.sum(m, axis=0) of a C-ordered m), the start value meets the first
+// elements in the ordinary element-wise loop: 0 + x0 or 1 * x0.
+inline bool has_bits(const char *p, std::uint64_t hi, std::uint64_t lo) {
+    std::uint64_t b[2];
+    std::memcpy(b, p, 16);
+    return b[0] == hi && b[1] == lo;
+}
+constexpr std::uint64_t bits_of_one = 0x3FF0000000000000u;
+
 // np.add.reduce (np.sum, np.mean): the deterministic blocked double-double
 // sum of engine::sum_rows over the elements NumPy hands over in one call, so
 // that a reduction NumPy gives the loop at once (one axis, or contiguous
 // data over all axes) has exactly the bits of sum_arrays on the same
-// elements.  add_initial starts every non-empty reduction from the marker
-// (-0, -0), which makes NumPy pass all the elements (not the first apart);
-// the marker is replaced by the sum, anything else (a user's initial value,
-// the partial sum of an earlier call) has the sum added to it.
-inline bool is_start_marker(const char *p) {
-    std::uint64_t b[2];
-    std::memcpy(b, p, 16);
-    return b[0] == 0x8000000000000000u && b[1] == 0x8000000000000000u;
-}
-
+// elements; anything but the start value (a user's initial value, the
+// partial sum of an earlier call) has the sum added to it.
 void sum_into(char *const data[], npy_intp n, const npy_intp strides[]) {
     const dubla s = engine::sum_rows(static_cast<std::size_t>(n), data[1], strides[1]);
-    store(data[2], is_start_marker(data[0]) ? s : dubla_add(load(data[0]), s));
+    store(data[2], has_bits(data[0], 0, 0) ? s : dubla_add(load(data[0]), s));
+}
+
+dubla mul_(dubla a, dubla b);
+
+// np.multiply.reduce (np.prod): a left fold from the first element after the
+// start value, from the accumulator otherwise.
+void product_into(char *const data[], npy_intp n, const npy_intp strides[]) {
+    if (n > 0 && has_bits(data[0], bits_of_one, 0)) {
+        char *const rest[3] = {data[1], data[1] + strides[1], data[2]};  // the first element as accumulator
+        fold<mul_>(rest, n - 1, strides);
+        return;
+    }
+    fold<mul_>(data, n, strides);
 }
 
 // Whether the n elements at r (stride sr) and at a (stride sa) share a byte
@@ -841,6 +866,8 @@ int binary_engine_loop(PyArrayMethod_Context *, char *const data[], const npy_in
     if (is_reduction(data, strides)) {
         if (OP == engine::binary_op::add)
             sum_into(data, n, strides);
+        else if (OP == engine::binary_op::mul)
+            product_into(data, n, strides);
         else
             fold<Op>(data, n, strides);
         return 0;
@@ -1211,18 +1238,10 @@ int vecdot_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims
     return 0;
 }
 
-// np.add.reduce: +0 for an empty reduction, the start marker of sum_into
-// otherwise.
-int add_initial(PyArrayMethod_Context *, npy_bool reduction_is_empty, void *initial) {
-    store(static_cast<char *>(initial), reduction_is_empty ? dubla_from_double(0.0) : dubla_from_hi_lo(-0.0, -0.0));
-    return 1;
-}
-
-// Empty reductions start from the identity (1 for multiply); non-empty ones
-// from their first element.
+// The start values of np.add.reduce and np.multiply.reduce, empty or not (see
+// sum_into).
 template <int Identity>
-int reduction_initial(PyArrayMethod_Context *, npy_bool reduction_is_empty, void *initial) {
-    if (!reduction_is_empty) return 0;
+int identity_initial(PyArrayMethod_Context *, npy_bool, void *initial) {
     store(static_cast<char *>(initial), dubla_from_double(Identity));
     return 1;
 }
@@ -1330,9 +1349,9 @@ void register_ufuncs() {
 
     struct binary_def { const char *name; strided_loop *loop; void *initial; };
     const binary_def binary[] = {
-        {"add", binary_engine_loop<B::add, add_>, reinterpret_cast<void *>(&add_initial)},
+        {"add", binary_engine_loop<B::add, add_>, reinterpret_cast<void *>(&identity_initial<0>)},
         {"subtract", binary_engine_loop<B::sub, sub_>, nullptr},
-        {"multiply", binary_engine_loop<B::mul, mul_>, reinterpret_cast<void *>(&reduction_initial<1>)},
+        {"multiply", binary_engine_loop<B::mul, mul_>, reinterpret_cast<void *>(&identity_initial<1>)},
         {"divide", binary_engine_loop<B::div, dubla_div>, nullptr},
         {"power", binary_engine_loop<B::pow, dubla_pow>, nullptr},
         {"fmod", binary_engine_loop<B::fmod, dubla_fmod>, nullptr},

@@ -1,5 +1,6 @@
 """Float128DType loops at the edges of NumPy's calling conventions: outputs
-that overlap an input (accumulate)."""
+that overlap an input (accumulate) and reductions whose where= mask selects
+nothing."""
 import numpy as np
 import pytest
 
@@ -79,3 +80,24 @@ def test_accumulate_matches_one_pair_at_a_time(name, rows):
     at = a[:2].copy()
     u.at(at, [0, 0, 1], a[2:5])
     assert_bits(at, [one_at_a_time(u, [a[0], a[2], a[3]])[-1], one_at_a_time(u, [a[1], a[4]])[-1]])
+
+
+# ---- reductions that select nothing -------------------------------------------
+
+NONE = np.zeros((2, 3), dtype=bool)
+SOME = np.array([[False, True, True], [False, False, True]])
+
+
+@pytest.mark.parametrize("reduce_", [np.sum, np.prod, np.add.reduce, np.multiply.reduce])
+@pytest.mark.parametrize("kwargs", [dict(where=NONE), dict(where=NONE, axis=0), dict(where=NONE, axis=1),
+                                    dict(where=NONE[0], axis=None), dict(where=SOME, axis=1),
+                                    dict(where=SOME, axis=0), dict(where=NONE, initial=-0.0),
+                                    dict(where=NONE, initial=2.0, axis=1)])
+def test_masked_reductions_give_what_float64_gives(reduce_, kwargs):
+    # Values exact in float64, so float64's results are the exact ones: an
+    # empty sum is +0 and an empty product 1.
+    m64 = np.array([[1.5, 2.0, 4.0], [0.5, 3.0, -8.0]])
+    if kwargs["where"].ndim == 1:
+        m64 = m64[0]
+    got = reduce_(m64.astype(F), **kwargs)
+    assert_bits(got, np.asarray(reduce_(m64, **kwargs)).astype(F))
