@@ -91,17 +91,62 @@ inline float128 canonical_for_text(dubla x) {
     return float128(dubla_from_hi_lo(s, e + 0.0));  // a zero error as +0
 }
 
-// The text of x in at most `width` characters (width < 0: any length).
-// Throws std::bad_alloc only.
+// x in the scientific layout with `digits` significant digits, the trailing
+// zeros of the significand (and a bare point) removed: "1.5e-07", "1e+300".
+std::string scientific_text(const float128 &x, int digits) {
+    std::string t = quadd::to_string_exact(x, digits, quadd::text_format::scientific);
+    const size_t e = t.find('e');
+    if (e == std::string::npos || t.find('.') > e) return t;
+    size_t end = e;
+    while (t[end - 1] == '0') --end;
+    if (t[end - 1] == '.') --end;
+    return t.erase(end, e - end);
+}
+
+// The exponent of t without its '+' and leading zeros: "1e300", "-1e-7".
+std::string short_exponent(std::string t) {
+    size_t k = t.find('e');
+    if (k == std::string::npos) return t;
+    ++k;
+    if (t[k] == '+') t.erase(k, 1);
+    else if (t[k] == '-') ++k;
+    size_t zeros = 0;
+    while (k + zeros + 1 < t.size() && t[k + zeros] == '0') ++zeros;
+    return t.erase(k, zeros);
+}
+
+// The text of x in at most `width` characters (width < 0: any length), or an
+// empty string when no correctly rounded text of x is that short.  Throws
+// std::bad_alloc only.
+//
+// Widths from 8 take the general layout with width - 7 significant digits,
+// which always fits.  Narrower ones take the most significant digits whose
+// correctly rounded text fits: in the general layout, else in the scientific
+// one (1.23e-04 where the fixed 0.000123 is too long), else with the exponent
+// written short (1e300, -1e-7).  "nan", "inf" and "-inf" have no shorter
+// form.
 std::string element_text(dubla x, npy_intp width = -1) {
     const float128 f = canonical_for_text(x);
     std::string t = quadd::to_string_exact(f, -1);
     if (width < 0 || static_cast<npy_intp>(t.size()) <= width) return t;
     // General layout, trailing zeros removed: at most digits + 7 characters
     // (sign, point, "e-308"; or "0.000" before the digits).
-    if (width >= 8) t = quadd::to_string_exact(f, static_cast<int>(std::min<npy_intp>(width - 7, 1000)),
-                                               quadd::text_format::general);
-    return t;
+    if (width >= 8)
+        return quadd::to_string_exact(f, static_cast<int>(std::min<npy_intp>(width - 7, 1000)),
+                                      quadd::text_format::general);
+    double hi, lo;
+    dubla_extract(f.data, &hi, &lo);
+    if (!std::isfinite(hi) || !std::isfinite(lo)) return {};
+    const auto fits = [width](const std::string &s) { return static_cast<npy_intp>(s.size()) <= width; };
+    for (int digits = static_cast<int>(width); digits >= 1; --digits) {
+        t = quadd::to_string_exact(f, digits, quadd::text_format::general);
+        if (fits(t)) return t;
+        t = scientific_text(f, digits);
+        if (fits(t)) return t;
+        t = short_exponent(std::move(t));
+        if (fits(t)) return t;
+    }
+    return {};
 }
 
 // The nearest pair to the number `text` writes: 0, or 1 for text that is not
@@ -541,8 +586,22 @@ int fail_no_memory() {
     return -1;
 }
 
+// The error of a cast to a text width that no correctly rounded text of x
+// fits (taking the interpreter lock); x is named by its text in the default
+// width.  Throws std::bad_alloc only.
+int text_too_wide(dubla x, npy_intp width) {
+    const std::string t = element_text(x, text_width);
+    PyGILState_STATE st = PyGILState_Ensure();
+    PyErr_Format(PyExc_ValueError,
+                 "cannot cast Float128 %s to U%zd: no correctly rounded text of it has at most %zd characters",
+                 t.c_str(), static_cast<Py_ssize_t>(width), static_cast<Py_ssize_t>(width));
+    PyGILState_Release(st);
+    return -1;
+}
+
 // Text: a cast to 'U' writes the element text in the width of the target
-// (see element_text); a cast from 'U' parses up to the first NUL (the padding).
+// (see element_text), or fails with a ValueError where no correctly rounded
+// text fits; a cast from 'U' parses up to the first NUL (the padding).
 int to_unicode_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp dims[],
                     const npy_intp strides[], NpyAuxData *) {
     const npy_intp width = ctx->descriptors[1]->elsize / 4;
@@ -551,6 +610,7 @@ int to_unicode_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_in
     try {
         for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
             const std::string t = element_text(load(in), width);
+            if (t.empty() || static_cast<npy_intp>(t.size()) > width) return text_too_wide(load(in), width);
             npy_intp k = 0;
             for (; k < width && k < static_cast<npy_intp>(t.size()); ++k) {
                 const npy_ucs4 c = static_cast<unsigned char>(t[k]);

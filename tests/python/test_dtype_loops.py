@@ -1,6 +1,6 @@
 """Float128DType loops at the edges of NumPy's calling conventions: outputs
-that overlap an input (accumulate) and reductions whose where= mask selects
-nothing."""
+that overlap an input (accumulate), reductions whose where= mask selects
+nothing, and text casts narrower than the element's shortest text."""
 import numpy as np
 import pytest
 
@@ -101,3 +101,53 @@ def test_masked_reductions_give_what_float64_gives(reduce_, kwargs):
         m64 = m64[0]
     got = reduce_(m64.astype(F), **kwargs)
     assert_bits(got, np.asarray(reduce_(m64, **kwargs)).astype(F))
+
+
+# ---- text casts narrower than the shortest text --------------------------------
+
+TWO_THIRDS = (Float128(2) / Float128(3)).parts()
+
+TEXTS = [
+    # value (hi, lo), width, text (None: ValueError)
+    ((1e300, 0.0), 6, "1e+300"),         # the double, 1.00000000000000005e+300, rounded
+    ((1e300, 0.0), 5, "1e300"),          # only without the exponent's sign
+    ((1e300, 0.0), 4, None),
+    ((-1.5e-7, 0.0), 7, "-1.5e-7"),      # the double is -1.4999...e-07
+    ((-1.5e-7, 0.0), 6, "-1e-07"),
+    ((-1.5e-7, 0.0), 5, "-1e-7"),
+    ((-1.5e-7, 0.0), 4, None),
+    ((-1.5e-7, 0.0), 8, "-1e-07"),       # widths from 8 keep their layout
+    (TWO_THIRDS, 7, "0.66667"),
+    (TWO_THIRDS, 3, "0.7"),
+    (TWO_THIRDS, 2, None),
+    ((9.96, 0.0), 3, "10"),              # rounding carries into a new digit
+    ((99.7, 0.0), 2, None),
+    ((123456789.0, 0.0), 7, "1.235e8"),
+    ((123456789.0, 0.0), 9, "1.2e+08"),
+    ((0.000123, 0.0), 7, "1.23e-4"),     # more digits than the fixed 0.00012
+    ((0.000123, 0.0), 5, "1e-04"),
+    ((1.0, 2.0**-1000), 1, "1"),
+    ((-5.0, 0.0), 2, "-5"),
+    ((-5.0, 0.0), 1, None),
+    ((0.0, 0.0), 1, "0"),
+    ((-0.0, 0.0), 2, "-0"),
+    ((-0.0, 0.0), 1, None),              # "0" would lose the sign
+    ((5e-324, 0.0), 5, None),
+    ((np.nan, 0.0), 3, "nan"),
+    ((np.nan, 0.0), 2, None),
+    ((np.inf, 0.0), 3, "inf"),
+    ((np.inf, 0.0), 2, None),
+    ((-np.inf, 0.0), 4, "-inf"),
+    ((-np.inf, 0.0), 3, None),
+]
+
+
+@pytest.mark.parametrize("row, width, text", TEXTS)
+def test_narrow_text_casts_round_or_refuse(row, width, text):
+    a = arr([row])
+    if text is None:
+        with pytest.raises(ValueError) as e:
+            a.astype(f"U{width}")
+        assert f"Float128 {a.astype(str)[0]} to U{width}:" in str(e.value)
+    else:
+        assert a.astype(f"U{width}")[0] == text
