@@ -890,16 +890,23 @@ inline bool overlaps(npy_intp n, const char *a, npy_intp sa, const char *r, npy_
     return alo < rhi && rlo < ahi;
 }
 
-// NumPy reads the FP status after accumulate and reduceat over several rows,
-// and after reduceat with out=, even from a loop flagged
+// NumPy reads the FP status after accumulate over several rows, and after
+// reduceat over rows or with out=, even from a loop flagged
 // NPY_METH_NO_FLOATINGPOINT_ERRORS.  Infinities and NaNs are values to these
 // loops, not errors, and the steps of a double-double operation raise flags
 // its result does not mean (inf + 1 computes inf - inf on the way), so the
-// binary loops leave the status of the calling thread as they found it.
+// binary loops clear the flags NumPy reports (invalid, divide by zero,
+// overflow, underflow) that they raised on the calling thread.  Testing the
+// flags costs a few nanoseconds per call; saving and restoring the whole
+// status would cost about a hundred.
 struct fp_status_kept {
-    std::fexcept_t saved;
-    fp_status_kept() { std::fegetexceptflag(&saved, FE_ALL_EXCEPT); }
-    ~fp_status_kept() { std::fesetexceptflag(&saved, FE_ALL_EXCEPT); }
+    static constexpr int reported = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW;
+    const int before = std::fetestexcept(reported);
+    fp_status_kept() = default;
+    ~fp_status_kept() {
+        const int raised = std::fetestexcept(reported) & ~before;
+        if (raised) std::feclearexcept(raised);
+    }
     fp_status_kept(const fp_status_kept &) = delete;
     fp_status_kept &operator=(const fp_status_kept &) = delete;
 };
