@@ -1305,8 +1305,8 @@ int vecdot_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims
     return 0;
 }
 
-// The start values of np.add.reduce and np.multiply.reduce, empty or not (see
-// sum_into).
+// The start values of np.add.reduce and np.multiply.reduce, empty or not: the
+// identities (see has_bits for how the loops read them).
 template <int Identity>
 int identity_initial(PyArrayMethod_Context *, npy_bool, void *initial) {
     store(static_cast<char *>(initial), dubla_from_double(Identity));
