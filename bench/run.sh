@@ -61,3 +61,4 @@ if [ "$WHAT" != performance ]; then
   "$PY" "$ROOT/tools/check_text_exact.py" --markdown >> "$ROOT/docs/accuracy.md"
   echo "wrote docs/accuracy.md"
 fi
+echo "bench/run.sh $WHAT: $((SECONDS / 60)) min $((SECONDS % 60)) s"
