@@ -279,33 +279,42 @@ def sum_arrays(a: ArrayLike, /) -> Float128:
     """sum of the rows of an (N, 2) array as a Float128, in double-double arithmetic.
 
     Deterministic: the same bits for any thread count and machine (fixed blocks
-    combined in a fixed tree).  Measured against mpmath (1e5 rows, condition
-    numbers up to 1e30): error at most 2^-110 * sum|a_i|, where adding the rows
-    one after the other reaches 2^-100 * sum|a_i|.  Empty input gives
+    combined in a fixed tree).  Error at most 3 (m + 2 + L) * 2^-106 * sum|a_i|
+    for normalised rows, with m = min(ceil(N / 8), 128) rows per lane and
+    L = ceil(log2(ceil(N / 1024))) levels of blocks: 2^-102.8 * sum|a_i| up to
+    8 rows, 2^-97.4 from 1017 to 1024 rows, 2^-97.3 at 10^6 (each lane adds its
+    rows one after the other).  Measured against mpmath: up to 2^-100.0 on
+    adversarial rows, 2^-110.3 on random and ill-conditioned data, where adding
+    all rows one after the other reaches 2^-100.4.  Empty input gives
     Float128(0); a NaN row, or infinities of both signs, give NaN.
     """
 def dot_arrays(a: ArrayLike, b: ArrayLike, /) -> Float128:
     """dot product of two (N, 2) arrays as a Float128: the double-double products
     a_i * b_i summed as in sum_arrays.
 
-    Deterministic: the same bits for any thread count and machine.  Measured
-    against mpmath: error at most 2^-109 * sum|a_i * b_i|.  Empty input gives
-    Float128(0).
+    Deterministic: the same bits for any thread count and machine.  Error at most
+    (8 + 3 (m + 2 + L)) * 2^-106 * sum|a_i * b_i|, m and L as in sum_arrays (each
+    product is off by at most 8 * 2^-106 of itself, in the normal range): 2^-97.4
+    up to 1024 rows.  Measured against mpmath: up to 2^-100.0 on adversarial
+    rows, 2^-104.3 for one product.  Empty input gives Float128(0).
     """
 def sum_float64(x: ArrayLike, /) -> Float128:
     """sum of a one-dimensional float64 array as a Float128, by compensated
-    summation: relative error about 2^-104 plus the condition number
-    sum|x_i| / |sum x_i| times 2^-106 (measured against mpmath: error at most
-    2^-111 * sum|x_i|).
+    summation: error at most (10 + 3 L) * 2^-106 * sum|x_i|, with
+    L = ceil(log2(ceil(N / 1024))): 2^-102.7 * sum|x_i| up to 1024 elements,
+    2^-100.7 at 10^6.  No bound can be below 2^-107 * sum|x_i|: the nearest
+    Float128 to 1 + 2^-53 + 3 * 2^-107 is that far from it.  Measured against
+    mpmath: up to 2^-105.3.
 
     Deterministic: the same bits for any thread count and machine.  Empty input
     gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.
     """
 def dot_float64(x: ArrayLike, y: ArrayLike, /) -> Float128:
     """dot product of two one-dimensional float64 arrays as a Float128, with exact
-    products and compensated summation: relative error about 2^-104 plus the
-    condition number sum|x_i * y_i| / |sum x_i * y_i| times 2^-106 (measured
-    against mpmath: error at most 2^-106 * sum|x_i * y_i|).
+    products and compensated summation: error at most (10 + 3 L) * 2^-106 *
+    sum|x_i * y_i|, L as in sum_float64 (2^-102.7 up to 1024 elements), plus at
+    most 2^-1073 for each product below 2^-968.  Measured against mpmath: up to
+    2^-104.6.
 
     Deterministic: the same bits for any thread count and machine.  Empty input
     gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.

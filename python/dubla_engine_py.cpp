@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "dubla_arrays.hpp"
 #include "dubla_dtype_matmul.hpp"
 #include "engine.hpp"
 
@@ -112,9 +113,10 @@ void register_engine(py::module_ &m) {
           "Every target gives the same bits as the scalar functions.");
     m.def("set_num_threads", [](thread_count_arg n) {
               if (n.value < 1) throw py::value_error("number of threads must be at least 1");
-              py::gil_scoped_release nogil;  // lowering the count waits for the workers it ends
-              quadd::engine::set_num_threads(static_cast<int>(
-                  n.value > quadd::engine::max_num_threads ? quadd::engine::max_num_threads : n.value));
+              // Lowering the count waits for the workers it ends: without the GIL.
+              const int count = static_cast<int>(
+                  n.value > quadd::engine::max_num_threads ? quadd::engine::max_num_threads : n.value);
+              detail::without_gil([count] { quadd::engine::set_num_threads(count); });
           },
           py::arg("n"),
           "set_num_threads(n) -> None\n\n"
