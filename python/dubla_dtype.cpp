@@ -1466,6 +1466,15 @@ void register_ufuncs() {
 // The dtype itself
 // ---------------------------------------------------------------------------
 
+// The number of an ArrFuncs slot (compare, nonzero, argmax, argmin) for the
+// NumPy running: NumPy 2.4's headers number them from 1 << 11, those before it
+// from 1 << 10, and NumPy 2.0-2.3 refuse the new numbers ("Invalid slot"), so
+// a module built against 2.4 headers would not load there.
+int arrfuncs_slot(int header_slot) {
+    const int offset = PyArray_RUNTIME_VERSION >= 0x15 /* 2.4 */ ? (1 << 11) : (1 << 10);
+    return header_slot - _NPY_DT_ARRFUNCS_OFFSET + offset;
+}
+
 template <class T> void add_int_casts(std::vector<cast_def> &out, PyArray_DTypeMeta *dt) {
     out.push_back({dt, nullptr, NPY_SAFE_CASTING, from_loop<T, int_to_dubla<T>>, nullptr, "int_to_float128dd",
                    method_flags});
@@ -1562,10 +1571,10 @@ void init_dtype() {
         {NPY_DT_ensure_canonical, reinterpret_cast<void *>(&ensure_canonical)},
         {NPY_DT_setitem, reinterpret_cast<void *>(&setitem)},
         {NPY_DT_getitem, reinterpret_cast<void *>(&getitem)},
-        {NPY_DT_PyArray_ArrFuncs_compare, reinterpret_cast<void *>(&compare)},
-        {NPY_DT_PyArray_ArrFuncs_nonzero, reinterpret_cast<void *>(&nonzero)},
-        {NPY_DT_PyArray_ArrFuncs_argmax, reinterpret_cast<void *>(&argmax)},
-        {NPY_DT_PyArray_ArrFuncs_argmin, reinterpret_cast<void *>(&argmin)},
+        {arrfuncs_slot(NPY_DT_PyArray_ArrFuncs_compare), reinterpret_cast<void *>(&compare)},
+        {arrfuncs_slot(NPY_DT_PyArray_ArrFuncs_nonzero), reinterpret_cast<void *>(&nonzero)},
+        {arrfuncs_slot(NPY_DT_PyArray_ArrFuncs_argmax), reinterpret_cast<void *>(&argmax)},
+        {arrfuncs_slot(NPY_DT_PyArray_ArrFuncs_argmin), reinterpret_cast<void *>(&argmin)},
         {0, nullptr},
     };
     PyArrayDTypeMeta_Spec spec = {scalar_type, NPY_DT_NUMERIC, spec_ptrs.data(), dtype_slots, nullptr};
