@@ -3,16 +3,18 @@ and thread count, with NumPy float64 and numpy-quaddtype (binary128, SLEEF
 backend) measured in the same run.
 
     python bench/bench_engine.py OUT.json [--sizes 1000,10000,1000000,10000000]
-    python bench/bench_engine.py --report OUT.json DOCS_DIR
+    python bench/bench_engine.py --report OUT.json     (prints the page section)
 
 The first form measures: one child process per target (the target is chosen
 once per process, through DUBLA_SIMD), each timing every function at every N
 with one thread and with all threads (dubla.set_num_threads); NumPy float64
 on the N high parts and numpy-quaddtype on N binary128 values are timed in
-the parent.  Every figure is the best of several repeats (the machine may be
-shared: the best run is the one least disturbed), each repeat at least 20 ms.
-The second form writes the engine section of DOCS_DIR/performance.md (between
-its markers, kept when the page is rewritten) and performance_engine.png.
+the parent.  The target the dispatch picks by itself (DUBLA_SIMD unset) is
+recorded as the default.  Every figure is the best of several repeats (the
+machine may be shared: the best run is the one least disturbed), each repeat
+at least 20 ms.  bench/report.py turns the file into the engine section of
+docs/performance.md and performance_engine.png; --report prints that section
+alone.
 """
 import json
 import os
@@ -37,7 +39,6 @@ TARGETS = ("scalar", "sse2", "avx2", "avx512")
 SIZES = (10**3, 10**4, 10**6, 10**7)
 REPEATS = 7
 MIN_TIME = 0.02
-BEGIN, END = "<!-- engine:begin -->", "<!-- engine:end -->"
 
 
 def best_ns(fn, n, repeats=REPEATS):
@@ -121,8 +122,20 @@ def peers(sizes):
     return out
 
 
+def default_target():
+    """The target and thread count the dispatch picks with DUBLA_SIMD and
+    DUBLA_NUM_THREADS unset, in a fresh process."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DUBLA_SIMD", "DUBLA_NUM_THREADS")}
+    res = subprocess.run([sys.executable, "-c", "import dubla; print(dubla.simd_target(), dubla.get_num_threads())"],
+                         env=env, check=True, capture_output=True, text=True)
+    target, threads = res.stdout.split()
+    return target, int(threads)
+
+
 def measure(path, sizes):
-    data = {"numpy_version": np.__version__, "sizes": list(sizes), "targets": {}}
+    target, threads = default_target()
+    data = {"numpy_version": np.__version__, "sizes": list(sizes), "targets": {},
+            "default_target": target, "default_threads": threads, "loadavg": os.getloadavg()[0]}
     data.update(peers(sizes))
     for t in TARGETS:
         env = dict(os.environ, DUBLA_SIMD=t)
@@ -143,55 +156,75 @@ def fmt(v):
     return "—" if v is None else (f"{v:.3g}" if v < 100 else f"{v:.0f}")
 
 
-def report(path, docs):
-    with open(path) as f:
-        data = json.load(f)
+def default_ns(data, name, n):
+    """ns per element of the default target with all threads."""
+    e = data["targets"][data["default_target"]]["dubla"][name][str(n)]
+    return e.get(str(data["default_threads"]), min(e.values()))
+
+
+def section(data, loops=None):
+    """Markdown of the engine section.  loops: ns per element of the Python
+    loops over gmpy2 and mpmath values per function (bench_python.py)."""
     targets = list(data["targets"])
     sizes = [str(n) for n in data["sizes"]]
-    scalar = data["targets"]["scalar"]["dubla"]
+    scalar = data["targets"]["scalar"]["dubla"] if "scalar" in data["targets"] else None
     all_t = max(data["targets"][t]["threads"] for t in targets)
-    best_t = targets[-1]
-    lines = [BEGIN, "", "## Array engine: targets and threads", "",
-             f"Nanoseconds per element of the (N, 2) array functions, from one run of "
-             f"`python bench/bench_engine.py` (NumPy {data['numpy_version']}, numpy-quaddtype "
-             f"{data.get('quaddtype_version')} with its SLEEF backend). Each figure is the best of 4–7 repeats "
-             f"of at least 20 ms; the machine ({all_t} CPUs) was shared with other jobs, so figures at the "
-             f"larger N carry noise. `1T` is one thread, `{all_t}T` all threads; NumPy float64 works on the N "
-             f"high parts (the floor: half the bytes and one binary64 operation), numpy-quaddtype on N "
-             f"binary128 values. *scalar 1T* is the row loop of the scalar functions, one row at a time, "
-             f"as before the engine. Every target gives the scalar functions' bits.", ""]
+    dflt = data["default_target"]
+    big = "1000000" if "1000000" in sizes else sizes[-1]
+    lines = ["## Array engine: targets and threads", "",
+             f"Nanoseconds per element of the (N, 2) array functions (NumPy {data['numpy_version']}, numpy-quaddtype "
+             f"{data.get('quaddtype_version')} with its SLEEF backend). Each figure is the best of 4–7 repeats of at "
+             f"least 20 ms. The dispatch picks **{dflt}** on this machine (`dubla.simd_target()`, with "
+             f"{data['default_threads']} threads by default); every other target is forced with `DUBLA_SIMD`, and a "
+             f"target the processor lacks is left out. `1T` is one thread, `{all_t}T` all threads; NumPy float64 "
+             "works on the N high parts (the floor: half the bytes and one binary64 operation), numpy-quaddtype on N "
+             "binary128 values. *scalar 1T* is the row loop of the scalar functions, one row at a time. Every target "
+             "gives the scalar functions' bits.", ""]
+    # Summary: the default target with all threads at one N, with the peers.
+    head = (f"| function | dubla ({dflt}, {data['default_threads']}T) | NumPy f64 | numpy-quaddtype | "
+            + ("gmpy2 loop | mpmath loop | " if loops else "")
+            + "dubla ÷ NumPy | quaddtype ÷ dubla |" + (" gmpy2 ÷ dubla | mpmath ÷ dubla |" if loops else ""))
+    lines += [f"At N = 10^{len(big) - 1}, the `*_arrays` functions as a Python user calls them"
+              + (" (the loops: a Python list comprehension over gmpy2 / mpmath values at 106 bits, per element)"
+                 if loops else "") + ":", "", head, "|" + "---|" * (head.count("|") - 1)]
+    for name, (_, fname, _, _, _) in FUNCS.items():
+        d, npv, qv = default_ns(data, name, big), data["numpy"][name][big], data["quaddtype"][name].get(big)
+        row = f"| `{fname}` | {fmt(d)} | {fmt(npv)} | {fmt(qv)} | "
+        if loops:
+            row += f"{fmt(loops[name].get('gmpy2'))} | {fmt(loops[name].get('mpmath'))} | "
+        row += f"{d / npv:.2f}× | " + (f"{qv / d:.1f}× |" if qv else "— |")
+        if loops:
+            row += "".join(f" {loops[name][l] / d:.0f}× |" if l in loops[name] else " — |" for l in ("gmpy2", "mpmath"))
+        lines.append(row)
+    lines.append("")
     for name in FUNCS:
         head = "| N | " + " | ".join(f"{t} 1T | {t} {all_t}T" for t in targets) + \
-               " | NumPy f64 | quaddtype | best / scalar 1T | best / NumPy | quaddtype / best |"
+               f" | NumPy f64 | quaddtype | {dflt} / NumPy | quaddtype / {dflt} |" + \
+               (f" scalar 1T / {dflt} |" if scalar else "")
         lines += [f"### {name}", "", head, "|" + "---|" * (head.count("|") - 1)]
         for n in sizes:
             cells = []
             for t in targets:
                 e = data["targets"][t]["dubla"][name][n]
                 cells += [fmt(e.get("1")), fmt(e.get(str(all_t)))]
-            best = min(min(v for v in data["targets"][t]["dubla"][name][n].values()) for t in targets)
+            d = default_ns(data, name, n)
             npv = data["numpy"][name][n]
             qv = data["quaddtype"][name].get(n)
-            lines.append(f"| {int(n):.0e} | " + " | ".join(cells) +
-                         f" | {fmt(npv)} | {fmt(qv)} | {scalar[name][n]['1'] / best:.1f}× faster | "
-                         f"{best / npv:.1f}× | {(qv / best) if qv else float('nan'):.1f}× |")
+            lines.append(f"| 10^{len(n) - 1} | " + " | ".join(cells) + f" | {fmt(npv)} | {fmt(qv)} | {d / npv:.1f}× | "
+                         + (f"{qv / d:.1f}× |" if qv else "— |")
+                         + (f" {scalar[name][n]['1'] / d:.1f}× |" if scalar else ""))
         lines.append("")
-    lines.append(END)
-    section = "\n".join(lines) + "\n"
-    page = os.path.join(docs, "performance.md")
-    text = open(page).read() if os.path.exists(page) else "# Performance\n"
-    if BEGIN in text and END in text:
-        text = text[:text.index(BEGIN)] + section + text[text.index(END) + len(END) + 1:]
-    else:
-        text = text.rstrip("\n") + "\n\n" + section
-    with open(page, "w") as f:
-        f.write(text)
-    try:
-        import matplotlib
-        matplotlib.use("Agg")
-        import matplotlib.pyplot as plt
-    except ImportError:  # pragma: no cover
-        return
+    return "\n".join(lines)
+
+
+def plot(data, docs):
+    """performance_engine.png: ns per element against N, per function."""
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    targets = list(data["targets"])
+    sizes = [str(n) for n in data["sizes"]]
+    all_t = max(data["targets"][t]["threads"] for t in targets)
     fig, axes = plt.subplots(2, 4, figsize=(16, 7), sharex=True)
     xs = [int(n) for n in sizes]
     for ax, name in zip(axes.flat, FUNCS):
@@ -208,13 +241,15 @@ def report(path, docs):
     fig.suptitle("dubla array functions per element: targets × threads, with NumPy float64 and numpy-quaddtype")
     fig.tight_layout()
     fig.savefig(os.path.join(docs, "performance_engine.png"), dpi=90)
+    plt.close(fig)
 
 
 def main(argv):
     if len(argv) >= 2 and argv[0] == "--worker":
         print(json.dumps(worker([int(s) for s in argv[1].split(",")])))
-    elif len(argv) == 3 and argv[0] == "--report":
-        report(argv[1], argv[2])
+    elif len(argv) == 2 and argv[0] == "--report":
+        with open(argv[1]) as f:
+            print(section(json.load(f)))
     elif len(argv) in (1, 3) and not argv[0].startswith("--"):
         sizes = SIZES
         if len(argv) == 3 and argv[1] == "--sizes":

@@ -2,35 +2,39 @@
 
 Tables, written as JSON to the path given on the command line:
 
-* arrays: nanoseconds per element of each (N, 2) array function at
-  N = 10^3, 10^5, 10^6, against NumPy float64 doing the same operation on N
-  binary64 values (the floor), and against a Python loop over mpmath values
-  (mp.prec = 106) and gmpy2 values (precision 106).  The loops cost the same
-  per element at every N, so they are timed once on a smaller N and that
-  per-element time stands for every N.
+* loops: nanoseconds per element of a Python loop over mpmath values
+  (mp.prec = 106) and gmpy2 values (precision 106) doing what each (N, 2)
+  array function does (the array functions themselves, NumPy and
+  numpy-quaddtype are timed per target by bench_engine.py).  A loop costs the
+  same per element at every N, so it is timed on N = 2000.
 * scalar: nanoseconds per Python-level operation on Float128 objects (add,
   mul, div, exp, sin, str, parse) against Python float, gmpy2 and mpmath.
 * scalar_ops: nanoseconds per operator (+ - * / and their in-place forms,
   the six comparisons, negation) on Float128, Complex128 (+ - * /) and the
   module functions on one Float128, against numpy-quaddtype's QuadPrecision,
   gmpy2 and mpmath at 106 bits and Python float / complex; and the cost of
-  the bare function (exp_arrays / sin_arrays per row at N = 10^4), so that
-  the binding's share of dubla.exp(x) is the difference.
+  the bare function (exp_arrays / sin_arrays per row at N = 10^4 on the
+  scalar target and one thread: the scalar function's loop), so that the
+  binding's share of dubla.exp(x) is the difference.
 * dtype: nanoseconds per element of NumPy ufuncs on Float128DType arrays at
   N = 10^6 (add, exp) and 10^5 (every ufunc numpy-quaddtype also has), beside
   numpy-quaddtype's QuadPrecDType and NumPy float64 on the same values; and
-  milliseconds per 256 x 256 np.matmul of each.
+  milliseconds per 256 x 256 np.matmul of each, with all threads and (for
+  Float128DType and float64) with one thread each.
 
-`bench_python.py OUT.json SECTION [RUNS]` runs only one section (scalar,
-scalar_ops or dtype), RUNS times (default 1), and keeps the best figure of each (for a
-shared machine).
+`bench_python.py OUT.json SECTION [RUNS]` runs only one section (loops,
+scalar, scalar_ops or dtype), RUNS times (default 1), and keeps the best
+figure of each (for a shared machine).  `--quick` (anywhere on the line)
+shrinks every size and time, to check the scripts, not to quote.
 
 Each figure is the median of several repeats; each repeat runs long enough
 (about 50 ms) for the timer to be exact.
 """
 import json
 import math
+import os
 import statistics
+import subprocess
 import sys
 import timeit
 
@@ -54,12 +58,14 @@ except ImportError:  # pragma: no cover - the run script installs it
     QuadPrecision = None
 
 REPEATS = 5
-SIZES = (10**3, 10**5, 10**6)
+MIN_TIME = 0.05  # seconds per repeat
 LOOP_N = 2000  # elements for the mpmath / gmpy2 loops
 
 
-def per_call_ns(stmt, globs, min_time=0.05, repeats=REPEATS, setup="pass"):
+def per_call_ns(stmt, globs, min_time=None, repeats=None, setup="pass"):
     """Median time of one execution of stmt, in nanoseconds."""
+    min_time = MIN_TIME if min_time is None else min(min_time, 4 * MIN_TIME)
+    repeats = REPEATS if repeats is None else min(repeats, REPEATS)
     timer = timeit.Timer(stmt, setup=setup, globals=globs)
     number, elapsed = 1, 0.0
     while True:
@@ -117,24 +123,12 @@ def to_lib(lib, rows):
     return [gmpy2.mpfr(float(h)) + gmpy2.mpfr(float(l)) for h, l in rows]
 
 
-def bench_arrays():
+def bench_loops():
     rng = np.random.default_rng(20261214)
     loops = loop_functions()
     result = {}
     for name, (arity, fname, npf, low, high, positive) in ARRAY_OPS.items():
-        entry = {"dubla": {}, "numpy": {}}
-        fn = getattr(dubla, fname)
-        for n in SIZES:
-            a = dd_rows(rng, n, low, high, positive)
-            b = dd_rows(rng, n, 0.5 if name == "div" else low, high, positive)
-            x, y = a[:, 0].copy(), b[:, 0].copy()
-            g = {"fn": fn, "npf": npf, "a": a, "b": b, "x": x, "y": y}
-            if arity == 2:
-                entry["dubla"][n] = per_call_ns("fn(a, b)", g) / n
-                entry["numpy"][n] = per_call_ns("npf(x, y)", g) / n
-            else:
-                entry["dubla"][n] = per_call_ns("fn(a)", g) / n
-                entry["numpy"][n] = per_call_ns("npf(x)", g) / n
+        entry = {}
         a = dd_rows(rng, LOOP_N, low, high, positive)
         b = dd_rows(rng, LOOP_N, 0.5 if name == "div" else low, high, positive)
         for lib, ops in loops.items():
@@ -143,8 +137,7 @@ def bench_arrays():
             stmt = "[f(p, q) for p, q in zip(xs, ys)]" if arity == 2 else "[f(p) for p in xs]"
             entry[lib] = per_call_ns(stmt, g, repeats=3) / LOOP_N
         result[name] = entry
-        print(f"arrays {name}: " + ", ".join(
-            f"{k}={v if isinstance(v, float) else v[10**6]:.1f}" for k, v in entry.items()), file=sys.stderr)
+        print(f"loops {name}: " + ", ".join(f"{k}={v:.1f}" for k, v in entry.items()), file=sys.stderr)
     return result
 
 
@@ -244,10 +237,27 @@ def bench_scalar_ops():
         out["functions"][fn] = {lib: per_call_ns(stmt, g) for lib, g in real.items()}
         print(f"scalar_ops {fn}(): " + ", ".join(f"{k}={v:.1f}" for k, v in out["functions"][fn].items()),
               file=sys.stderr)
-    rows = np.tile(np.array([[1 / 3, 1.8503717077085942e-17]]), (10**4, 1))
-    for fn, arr in (("exp", dubla.exp_arrays), ("sin", dubla.sin_arrays)):
-        out["bare"][fn] = per_call_ns("f(r)", {"f": arr, "r": rows}) / len(rows)
+    out["bare"] = bare_functions()
     return out
+
+
+def bare_functions():
+    """ns per row of exp_arrays and sin_arrays on the scalar target with one
+    thread: the scalar functions' own cost, one row after the other, without
+    the binding of a call (a child process: the target is chosen once per
+    process)."""
+    env = dict(os.environ, DUBLA_SIMD="scalar", DUBLA_NUM_THREADS="1")
+    res = subprocess.run([sys.executable, __file__, "--bare-child", str(MIN_TIME), str(REPEATS)],
+                         env=env, check=True, capture_output=True, text=True)
+    return json.loads(res.stdout)
+
+
+def bare_child(min_time, repeats):
+    global MIN_TIME, REPEATS
+    MIN_TIME, REPEATS = min_time, repeats
+    rows = np.tile(np.array([[1 / 3, 1.8503717077085942e-17]]), (10**4, 1))
+    print(json.dumps({fn: per_call_ns("f(r)", {"f": arr, "r": rows}) / len(rows)
+                      for fn, arr in (("exp", dubla.exp_arrays), ("sin", dubla.sin_arrays))}))
 
 
 def best_of(runs):
@@ -311,41 +321,83 @@ def bench_dtype():
     matmul = {lib: per_call_ns("x @ y", {"x": x, "y": y}, min_time=0.2, repeats=3) / 1e6
               for lib, (x, y) in mats.items()}
     print(f"dtype matmul {MATMUL_N} (ms): " + ", ".join(f"{k}={v:.2f}" for k, v in matmul.items()), file=sys.stderr)
+    one = matmul_one_thread()
+    print(f"dtype matmul {MATMUL_N}, one thread each (ms): " + ", ".join(f"{k}={v:.2f}" for k, v in one.items()),
+          file=sys.stderr)
     return {
         "simd_target": dubla.simd_target() if hasattr(dubla, "simd_target") else None,
         "threads": dubla.get_num_threads() if hasattr(dubla, "get_num_threads") else 1,
         "quaddtype": getattr(numpy_quaddtype, "__version__", None) if numpy_quaddtype is not None else None,
         "ufuncs": ufuncs,
         "matmul_ms": matmul,
+        "matmul_one_thread_ms": one,
         "matmul_n": MATMUL_N,
     }
 
 
+ONE_THREAD = ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS", "MKL_NUM_THREADS", "DUBLA_NUM_THREADS")
+
+
+def matmul_one_thread():
+    """ms per MATMUL_N x MATMUL_N matmul of Float128DType and float64, each on
+    one thread (a child process: the BLAS reads its thread count at start)."""
+    env = dict(os.environ, **{k: "1" for k in ONE_THREAD})
+    res = subprocess.run([sys.executable, __file__, "--matmul-child", str(MATMUL_N), str(MIN_TIME), str(REPEATS)],
+                         env=env, check=True, capture_output=True, text=True)
+    return json.loads(res.stdout)
+
+
+def matmul_child(n, min_time, repeats):
+    global MIN_TIME, REPEATS
+    MIN_TIME, REPEATS = min_time, repeats
+    rng = np.random.default_rng(18)
+    a, b = rng.uniform(-1.0, 1.0, (n, n)), rng.uniform(-1.0, 1.0, (n, n))
+    F = dubla.Float128DType()
+    mats = {"dubla": (a.astype(F), b.astype(F)), "numpy": (a, b)}
+    print(json.dumps({lib: per_call_ns("x @ y", {"x": x, "y": y}, min_time=0.2, repeats=5) / 1e6
+                      for lib, (x, y) in mats.items()}))
+
+
+def quick():
+    """Small sizes and short timings: checks the scripts, gives no figures to quote."""
+    global REPEATS, LOOP_N, DTYPE_N, MATMUL_N, MIN_TIME
+    REPEATS, LOOP_N, DTYPE_N, MATMUL_N, MIN_TIME = 2, 100, 10**3, 32, 0.002
+    DTYPE_BIG.update(add=10**4, exp=10**4)
+
+
 def main():
-    sections = {"scalar": bench_scalar, "scalar_ops": bench_scalar_ops, "dtype": bench_dtype}
-    if len(sys.argv) in (3, 4) and sys.argv[2] in sections:
-        bench = sections[sys.argv[2]]
-        runs = [bench() for _ in range(int(sys.argv[3]) if len(sys.argv) == 4 else 1)]
-        with open(sys.argv[1], "w") as f:
-            json.dump({"python": sys.version.split()[0], sys.argv[2]: best_of(runs)}, f, indent=1)
+    if len(sys.argv) == 5 and sys.argv[1] == "--matmul-child":
+        matmul_child(int(sys.argv[2]), float(sys.argv[3]), int(sys.argv[4]))
         return
-    if len(sys.argv) != 2:
-        sys.exit("usage: bench_python.py OUTPUT.json [scalar|scalar_ops|dtype [RUNS]]")
+    if len(sys.argv) == 4 and sys.argv[1] == "--bare-child":
+        bare_child(float(sys.argv[2]), int(sys.argv[3]))
+        return
+    argv = [a for a in sys.argv[1:] if a != "--quick"]
+    if len(argv) < len(sys.argv) - 1:
+        quick()
     if mpmath is not None:
         mpmath.mp.prec = 106
     if gmpy2 is not None:
         gmpy2.get_context().precision = 106
+    sections = {"loops": bench_loops, "scalar": bench_scalar, "scalar_ops": bench_scalar_ops, "dtype": bench_dtype}
     data = {
         "python": sys.version.split()[0],
         "numpy": np.__version__,
         "mpmath": getattr(mpmath, "__version__", None),
         "gmpy2": gmpy2.version() if gmpy2 is not None else None,
-        "arrays": bench_arrays(),
-        "scalar": bench_scalar(),
-        "scalar_ops": bench_scalar_ops(),
-        "dtype": bench_dtype(),
+        "quaddtype": getattr(numpy_quaddtype, "__version__", None) if numpy_quaddtype is not None else None,
+        "loadavg": os.getloadavg()[0],
     }
-    with open(sys.argv[1], "w") as f:
+    if len(argv) in (2, 3) and argv[1] in sections:
+        bench = sections[argv[1]]
+        runs = [bench() for _ in range(int(argv[2]) if len(argv) == 3 else 1)]
+        data[argv[1]] = best_of(runs)
+    elif len(argv) == 1:
+        for name, bench in sections.items():
+            data[name] = bench()
+    else:
+        sys.exit("usage: bench_python.py OUTPUT.json [loops|scalar|scalar_ops|dtype [RUNS]] [--quick]")
+    with open(argv[0], "w") as f:
         json.dump(data, f, indent=1)
 
 

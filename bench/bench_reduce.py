@@ -11,7 +11,8 @@
 Each figure is the best of several runs, with the process CPU time beside it
 (the machine may be shared).  numpy.dot uses the BLAS's own threads; run with
 OPENBLAS_NUM_THREADS=1 for its one-thread figure.
-Run: python bench/bench_reduce.py [out.json] [--rows N]   (needs dask[array])
+Run: python bench/bench_reduce.py [out.json] [--rows N]   (needs dask[array]);
+bench/run.sh runs it and bench/report.py puts it on the performance page.
 """
 import json
 import os
@@ -55,7 +56,7 @@ def main(out_path=None, rows=10**7):
     a = np.stack([rng.normal(size=n), rng.normal(size=n) * 2.0**-60], axis=1)
     b = np.stack([rng.normal(size=n), rng.normal(size=n) * 2.0**-60], axis=1)
     x, y = rng.normal(size=n), rng.normal(size=n)
-    res = {"cores": cores, "dubla_threads": all_threads,
+    res = {"cores": cores, "dubla_threads": all_threads, "loadavg": os.getloadavg()[0],
            "simd": getattr(dubla, "simd_target", lambda: "n/a")()}
     threads(all_threads)
     for name, fn in [("sum_arrays", lambda: dubla.sum_arrays(a)), ("dot_arrays", lambda: dubla.dot_arrays(a, b)),

@@ -1,10 +1,13 @@
-"""Writes docs/performance.md and its plots from one benchmark run.
+"""Writes docs/performance.md, its plots and the README's performance
+headline from the files of one benchmark run (bench/run.sh).
 
-usage: report.py CPP.json PYTHON.json DOCS_DIR [COMPILER]
+usage: report.py CPP.json PYTHON.json TEXT.json ENGINE.json REDUCE.json DOCS_DIR README.md [COMPILER]
 
 CPP.json is the Google Benchmark JSON of bench_scalar (median aggregates),
-PYTHON.json the output of bench_python.py.  Every ratio in the page compares
-two figures of the same run.
+TEXT.json that of dubla_bench_text, PYTHON.json the output of
+bench_python.py, ENGINE.json of bench_engine.py, REDUCE.json of
+bench_reduce.py.  The whole page is written anew: every figure and every ratio
+on it comes from this run, and every goal is judged here, once, from them.
 """
 import datetime
 import json
@@ -18,14 +21,16 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 
-from report_dtype import dtype_table  # noqa: E402
+import bench_engine  # noqa: E402
+import report_dtype  # noqa: E402
+import report_text  # noqa: E402
 
 CPP_FUNCS = ["add", "sub", "mul", "div", "sqrt", "exp", "log", "pow", "sin", "cos", "tan", "atan", "atan2",
              "asin", "acos", "sinh", "cosh", "tanh", "floor", "round", "fmod", "to_string", "from_string", "copy"]
 CPP_LIBS = ["dubla", "qd", "float128", "mpfr", "double"]
 CPP_LABEL = {"dubla": "dubla", "qd": "QD dd_real", "float128": "GCC __float128", "mpfr": "MPFR 106", "double": "double"}
 PEERS = ["qd", "float128", "mpfr"]  # libraries of about our precision; double is the floor
-PY_ARRAY_OPS = ["add", "sub", "mul", "div", "sin", "cos", "exp", "log"]
+PY_ARRAY_OPS = list(bench_engine.FUNCS)
 PY_SCALAR_OPS = ["add", "mul", "div", "exp", "sin", "str", "parse"]
 PY_SCALAR_LIBS = ["dubla", "float", "gmpy2", "mpmath"]
 PY_SCALAR_LABEL = {"dubla": "Float128", "float": "float", "gmpy2": "gmpy2 106", "mpmath": "mpmath 106"}
@@ -130,15 +135,17 @@ def plot_cpp(cpp, libs, path):
     plt.close(fig)
 
 
-def plot_python(py, path):
+def plot_python(py, engine, path):
     fig, (ax1, ax2) = plt.subplots(1, 2, figsize=(15, 5.5))
-    libs = [("dubla", "dubla arrays, N=10^6"), ("numpy", "NumPy float64, N=10^6"),
-            ("gmpy2", "gmpy2 loop"), ("mpmath", "mpmath loop")]
-    libs = [(k, lab) for k, lab in libs if k in py["arrays"]["add"]]
-    width = 0.8 / len(libs)
-    for k, (lib, label) in enumerate(libs):
-        xs = [i + (k - (len(libs) - 1) / 2) * width for i in range(len(PY_ARRAY_OPS))]
-        ys = [per_elem(py["arrays"][op][lib]) for op in PY_ARRAY_OPS]
+    dflt = engine["default_target"]
+    series = [(f"dubla arrays ({dflt}), N=10^6", [bench_engine.default_ns(engine, op, big_n(engine))
+                                                    for op in PY_ARRAY_OPS]),
+              ("NumPy float64, N=10^6", [engine["numpy"][op][big_n(engine)] for op in PY_ARRAY_OPS])]
+    series += [(f"{lib} loop", [py["loops"][op][lib] for op in PY_ARRAY_OPS])
+               for lib in ("gmpy2", "mpmath") if lib in py.get("loops", {}).get("add", {})]
+    width = 0.8 / len(series)
+    for k, (label, ys) in enumerate(series):
+        xs = [i + (k - (len(series) - 1) / 2) * width for i in range(len(PY_ARRAY_OPS))]
         ax1.bar(xs, ys, width, label=label)
     ax1.set_yscale("log")
     ax1.set_xticks(range(len(PY_ARRAY_OPS)))
@@ -164,35 +171,23 @@ def plot_python(py, path):
     plt.close(fig)
 
 
-def per_elem(v, n="1000000"):
-    return v[n] if isinstance(v, dict) else v
+def big_n(engine):
+    """The N at which the page quotes the engine: 10^6 when measured."""
+    sizes = [str(n) for n in engine["sizes"]]
+    return "1000000" if "1000000" in sizes else sizes[-1]
 
 
-def python_tables(py):
-    arr = py["arrays"]
-    loops = [l for l in ("gmpy2", "mpmath") if l in arr["add"]]
-    sizes = [("1000", "10^3"), ("100000", "10^5"), ("1000000", "10^6")]
-    head = ("| operation | " + " | ".join(f"dubla N={t} | NumPy N={t}" for _, t in sizes) + " | "
-            + " | ".join(f"{l} loop" for l in loops) + " | dubla ÷ NumPy (10^6) | "
-            + " | ".join(f"{l} ÷ dubla" for l in loops) + " |")
-    lines = [head, "|---" * (2 + 2 * len(sizes) + 2 * len(loops)) + "|"]
-    for op in PY_ARRAY_OPS:
-        e = arr[op]
-        d, npy = e["dubla"], e["numpy"]
-        lines.append(f"| {op}_arrays | " + " | ".join(f"{fmt_ns(d[n])} | {fmt_ns(npy[n])}" for n, _ in sizes)
-                     + " | " + " | ".join(fmt_ns(e[l]) for l in loops)
-                     + f" | {fmt_ratio(d['1000000'], npy['1000000'])} | "
-                     + " | ".join(fmt_ratio(e[l], d['1000000']) for l in loops) + " |")
+def scalar_table(py):
     sc = py["scalar"]
     slibs = [l for l in PY_SCALAR_LIBS if l in sc["add"]]
     others = [l for l in slibs if l != "dubla"]
-    lines2 = ["| operation | " + " | ".join(PY_SCALAR_LABEL[l] for l in slibs) + " | "
-              + " | ".join(f"Float128 ÷ {PY_SCALAR_LABEL[l]}" for l in others) + " |",
-              "|---" * (1 + len(slibs) + len(others)) + "|"]
+    lines = ["| operation | " + " | ".join(PY_SCALAR_LABEL[l] for l in slibs) + " | "
+             + " | ".join(f"Float128 ÷ {PY_SCALAR_LABEL[l]}" for l in others) + " |",
+             "|---" * (1 + len(slibs) + len(others)) + "|"]
     for op in PY_SCALAR_OPS:
-        lines2.append(f"| {op} | " + " | ".join(fmt_ns(sc[op][l]) for l in slibs) + " | "
-                      + " | ".join(fmt_ratio(sc[op]["dubla"], sc[op][l]) for l in others) + " |")
-    return "\n".join(lines), "\n".join(lines2)
+        lines.append(f"| {op} | " + " | ".join(fmt_ns(sc[op][l]) for l in slibs) + " | "
+                     + " | ".join(fmt_ratio(sc[op]["dubla"], sc[op][l]) for l in others) + " |")
+    return "\n".join(lines)
 
 
 OP_SYMBOL = {"add": "a + b", "sub": "a - b", "mul": "a * b", "div": "a / b", "iadd": "c += b",
@@ -225,8 +220,8 @@ def scalar_ops_tables(so):
         cplx.append(f"| `{OP_SYMBOL[op]}` | " + " | ".join(fmt_ns(v[l]) for l in clibs) + " |")
     bare = so["bare"]
     over = ", ".join(f"`{fn}(x)` {fmt_ns(so['functions'][fn]['dubla'])} ns against {fmt_ns(bare[fn])} ns for the "
-                     f"bare function (`{fn}_arrays` per row): {fmt_ns(so['functions'][fn]['dubla'] - bare[fn])} ns "
-                     "of binding" for fn in bare)
+                     f"bare function (`{fn}_arrays` per row on the scalar target, one thread): "
+                     f"{fmt_ns(so['functions'][fn]['dubla'] - bare[fn])} ns of binding" for fn in bare)
     return ops, "\n".join(cplx), fns, over
 
 
@@ -267,34 +262,138 @@ implementation sets the rest):
 """
 
 
+def reduce_section(red):
+    """Markdown of the reductions and Dask section (bench_reduce.py)."""
+    lines = ["## Reductions and Dask", "",
+             f"`bench/bench_reduce.py`: N = 10^6 random elements, best of 15 calls, wall time with the process CPU "
+             f"time beside it ({red['cores']} CPUs, dubla on {red['dubla_threads']} threads; numpy.dot with its "
+             "BLAS's own threads).", "",
+             "| function | ns per element | CPU ns per element | one thread |", "|---|---|---|---|"]
+    for name in ("sum_arrays", "dot_arrays", "sum_float64", "dot_float64", "numpy.sum", "numpy.dot"):
+        one = red.get(f"{name} ns/element, 1 thread")
+        lines.append(f"| `{name}` | {fmt_ns(red[f'{name} ns/element'])} | {fmt_ns(red[f'{name} CPU ns/element'])} | "
+                     f"{fmt_ns(one) if one is not None else '–'} |")
+    if "Dask threaded speed-up" in red:
+        lines += ["", f"`exp_arrays` over {red['exp_arrays rows']:,} rows: one call on one thread "
+                  f"{red['exp_arrays one call, 1 thread s']:.3f} s (CPU {red['exp_arrays one call CPU s']:.3f} s), "
+                  f"Dask's threaded scheduler over blocks of 2^18 rows with {red['cores']} workers "
+                  f"{red['exp_arrays Dask threads s']:.3f} s (CPU {red['exp_arrays Dask CPU s']:.3f} s): "
+                  f"speed-up {red['Dask threaded speed-up']:.2f}×."]
+    return "\n".join(lines) + "\n"
+
+
+def reduce_goals(red):
+    out = [(f"Reductions: `{name}` at N = 10^6, all threads, at most 3 ns per element",
+            f"{red[f'{name} ns/element']:.2f} ns", red[f"{name} ns/element"] <= 3.0)
+           for name in ("sum_arrays", "dot_arrays")]
+    r = red["dot_float64 / numpy.dot"]
+    out.append(("Reductions: `dot_float64` at most 3× `numpy.dot`", f"{r:.2f}×", r <= 3.0))
+    if "Dask threaded speed-up" in red:
+        r = red["Dask threaded speed-up"]
+        out.append((f"Dask: `exp_arrays` on the threaded scheduler at least 1.7× one call on one thread "
+                    f"({red['cores']} cores)", f"{r:.2f}×", r >= 1.7))
+    return out
+
+
+def goals_table(goals):
+    lines = ["| goal | this run | verdict |", "|---|---|---|"]
+    lines += [f"| {g} | {fig} | {'met' if ok else '**missed**'} |" for g, fig, ok in goals]
+    return "\n".join(lines)
+
+
+README_BEGIN, README_END = "<!-- performance-headline:begin -->", "<!-- performance-headline:end -->"
+
+
+def readme_headline(cpp, libs, engine, py, goals, date):
+    """The README's headline: figures of this run, as on the page."""
+    funcs = [f for f in CPP_FUNCS if f != "copy" and (f, "dubla", "thr") in cpp]
+    out = [f"Headline figures of the last run ({date}; every figure from "
+           "[docs/performance.md](docs/performance.md), which has them all):", ""]
+    if "qd" in libs:
+        pick = [f for f in ("exp", "atan", "pow", "log", "tan", "div", "sin", "mul", "sqrt", "add") if f in funcs]
+        r = sorted((cpp[(f, "dubla", "thr")] / cpp[(f, "qd", "thr")], f) for f in pick)
+        thr = geomean([cpp[(f, "dubla", "thr")] / cpp[(f, "qd", "thr")] for f in funcs if (f, "qd", "thr") in cpp])
+        lat = geomean([cpp[(f, "dubla", "lat")] / cpp[(f, "qd", "lat")] for f in funcs
+                       if (f, "qd", "lat") in cpp and (f, "dubla", "lat") in cpp])
+        out.append("- against QD's `dd_real`: " + ", ".join(f"{f} {x:.2f}×" for x, f in r)
+                   + f" its time; geometric mean over {len(funcs)} functions {thr:.2f}×"
+                   + (f" ({lat:.2f}× in latency, dependent calls)" if lat else "") + ";")
+    others = [(l, geomean([cpp[(f, "dubla", "thr")] / cpp[(f, l, "thr")] for f in funcs if (f, l, "thr") in cpp]))
+              for l in ("float128", "mpfr") if l in libs]
+    if others:
+        out.append("- " + " and ".join(f"{g:.2f}× the time of {CPP_LABEL[l]}" for l, g in others)
+                   + " (geometric means);")
+    n, dflt = big_n(engine), engine["default_target"]
+    cells = []
+    for fn in ("add", "exp"):
+        d, npv = bench_engine.default_ns(engine, fn, n), engine["numpy"][fn][n]
+        loop = py.get("loops", {}).get(fn, {}).get("gmpy2")
+        cells.append(f"`{fn}_arrays` {fmt_ns(d)} ns per element (NumPy float64: {fmt_ns(npv)} ns"
+                     + (f"; a loop over gmpy2 values at 106 bits: {fmt_ns(loop)} ns" if loop else "") + ")")
+    out.append(f"- the (N, 2) array functions at N = 10^{len(n) - 1} on the default target ({dflt}, "
+               f"{engine['default_threads']} threads): " + ", ".join(cells) + ";")
+    missed = [g for g, _, ok in goals if not ok]
+    out.append(f"- goals: {len(goals) - len(missed)} of {len(goals)} met"
+               + ("; missed: " + "; ".join(missed) if missed else "") + ".")
+    return out
+
+
+def write_readme(path, lines):
+    with open(path) as f:
+        text = f.read()
+    if README_BEGIN not in text or README_END not in text:
+        sys.exit(f"{path}: no {README_BEGIN} ... {README_END} block")
+    block = README_BEGIN + "\n" + "\n".join(lines) + "\n" + README_END
+    text = text[:text.index(README_BEGIN)] + block + text[text.index(README_END) + len(README_END):]
+    with open(path, "w") as f:
+        f.write(text)
+
+
 def main():
-    if len(sys.argv) < 4:
+    if len(sys.argv) < 8:
         sys.exit(__doc__)
     ctx, cpp = load_cpp(sys.argv[1])
     with open(sys.argv[2]) as f:
         py = json.load(f)
-    docs = sys.argv[3]
-    compiler = sys.argv[4] if len(sys.argv) > 4 else "unknown compiler"
+    text_best = report_text.best_ns(sys.argv[3])
+    with open(sys.argv[4]) as f:
+        engine = json.load(f)
+    with open(sys.argv[5]) as f:
+        red = json.load(f)
+    docs, readme = sys.argv[6], sys.argv[7]
+    compiler = sys.argv[8] if len(sys.argv) > 8 else "unknown compiler"
     libs = [l for l in CPP_LIBS if any(k[1] == l for k in cpp)]
     os.makedirs(docs, exist_ok=True)
     plot_cpp(cpp, libs, os.path.join(docs, "performance_cpp.png"))
-    plot_python(py, os.path.join(docs, "performance_python.png"))
+    plot_python(py, engine, os.path.join(docs, "performance_python.png"))
+    bench_engine.plot(engine, docs)
 
+    q = bool(py["dtype"].get("quaddtype"))
+    goals = report_dtype.dtype_goals(py["dtype"], q) + report_text.goals(text_best) + reduce_goals(red)
     peers = [l for l in libs if l in PEERS]
     funcs = [f for f in CPP_FUNCS if f != "copy" and (f, "dubla", "thr") in cpp]
     gm = {l: geomean([cpp[(f, "dubla", "thr")] / cpp[(f, l, "thr")] for f in funcs if (f, l, "thr") in cpp])
           for l in libs if l != "dubla"}
     rows = behind(cpp, libs)
-    arr, sc = python_tables(py)
+    now = datetime.datetime.now(datetime.timezone.utc)
     h = []
     h.append("# Performance\n")
-    h.append("Generated by `bash bench/run.sh` (sources in `bench/`); every ratio compares two figures "
-             "of the same run on the same machine. Times are medians of repeated runs of CPU time.\n")
+    h.append("Generated by `bash bench/run.sh performance` (sources in `bench/`): every figure on this page comes "
+             "from one run on one machine, and every goal below is judged by `bench/report.py` from those "
+             "figures. C++ times are medians of repeated runs of CPU time; Python times are medians or best of "
+             "repeats, as each section says.\n")
     h.append(f"- Machine: {cpu_model()}, {ctx.get('num_cpus', os.cpu_count())} logical CPUs, "
              f"{platform.system()} {platform.release()}")
     h.append(f"- Compiler: {compiler}; `-O3 -ffp-contract=off`, no `-march=native`")
-    h.append(f"- Python {py['python']}, NumPy {py['numpy']}, mpmath {py['mpmath']}, gmpy2 {py['gmpy2']}")
-    h.append(f"- Run: {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC\n")
+    h.append(f"- Python {py['python']}, NumPy {py['numpy']}, mpmath {py['mpmath']}, gmpy2 {py['gmpy2']}, "
+             f"numpy-quaddtype {py.get('quaddtype')}")
+    h.append(f"- Array engine: default target {engine['default_target']} (`dubla.simd_target()`), "
+             f"{engine['default_threads']} threads")
+    h.append(f"- Run: {now:%Y-%m-%d %H:%M} UTC; load average (1 minute) at the start of the Python, engine and "
+             f"reduction runs: {py.get('loadavg', float('nan')):.1f}, {engine.get('loadavg', float('nan')):.1f}, "
+             f"{red.get('loadavg', float('nan')):.1f}\n")
+    h.append("## Goals\n")
+    h.append(goals_table(goals) + "\n")
     h.append("## Headline\n")
     h.append("Geometric mean over the " + str(len(funcs)) + " lower-layer functions of the throughput "
              "ratio dubla ÷ peer (below 1: dubla is faster):\n")
@@ -305,7 +404,7 @@ def main():
     h.append("")
     if rows:
         h.append("Functions where dubla is furthest behind the fastest library of about its precision "
-                 "(QD, GCC __float128, MPFR), throughput:\n")
+                 "(" + ", ".join(CPP_LABEL[l] for l in peers) + "), throughput:\n")
         h.append("| function | dubla ÷ fastest peer | fastest peer |\n|---|---|---|")
         for r, fn, who in rows[:5]:
             h.append(f"| {fn} | {r:.2f} | {CPP_LABEL[who]} |")
@@ -325,38 +424,34 @@ def main():
              "opaque zero): the values are those of the throughput loop, but no call can start before "
              "the previous one ends. The `copy` row is the cost of that dependency alone.\n")
     h.append(cpp_table(cpp, "lat", libs))
-    h.append("\n## Python: array functions (ns per element)\n")
-    h.append("dubla's (N, 2) array functions against NumPy float64 doing the same operation on N "
-             "binary64 values, and against Python loops over mpmath (`mp.prec = 106`) and gmpy2 "
-             "(`precision = 106`) values, timed on N = 2000 and quoted per element (a loop costs the "
-             "same per element at every N).\n")
-    h.append(arr)
-    h.append("\n## Python: scalar operations (ns per operation)\n")
+    h.append("")
+    h.append(bench_engine.section(engine, py.get("loops")))
+    h.append("![Array engine](performance_engine.png)\n")
+    h.append("## Python: scalar operations (ns per operation)\n")
     h.append("One Python-level operation on existing objects (`a + b`, `exp(a)`, `str(a)`, parsing a "
-             "32-digit text), interpreter overhead included.\n")
-    h.append(sc)
+             "32-digit text), interpreter overhead included; median of 5 repeats.\n")
+    h.append(scalar_table(py))
     h.append("\n![Python timings](performance_python.png)\n")
     if "scalar_ops" in py:
         ops, cplx, fns, over = scalar_ops_tables(py["scalar_ops"])
-        h.append("\n## Python: scalar operators and functions (ns per operation)\n")
+        h.append("## Python: scalar operators and functions (ns per operation)\n")
         h.append("Every operator on two existing objects, against numpy-quaddtype's `QuadPrecision`, gmpy2 "
                  "and mpmath at 106 bits and Python `float` in the same run (`c += b` is timed as "
                  "`c += b; c -= b` and halved).\n")
         h.append(ops)
         h.append("\nComplex128 against gmpy2's `mpc` and Python `complex`:\n")
         h.append(cplx)
-        h.append("\nModule functions on one Float128 (`abs` is `dubla.abs`; the peers' own functions):\n")
+        h.append("\nModule functions on one Float128 (`abs` is `dubla.abs`; the peers use their own functions, "
+                 "QuadPrecision through NumPy's ufuncs):\n")
         h.append(fns)
         h.append("\n" + over + ".\n")
-    dtab = dtype_table(py)
-    if dtab:
-        h.append("\n## Python: the NumPy dtype (ns per element)\n")
-        h.append("NumPy ufuncs on `Float128DType` arrays beside numpy-quaddtype's `QuadPrecDType` "
-                 f"({py['dtype'].get('quaddtype')}, binary128) and NumPy float64 on the same values, "
-                 "C-contiguous operands, a new result array per call.\n")
-        h.append(dtab)
+    if py.get("dtype"):
+        h.append(report_dtype.section(py))
+    h.append(reduce_section(red))
+    h.append(report_text.section(text_best))
     with open(os.path.join(docs, "performance.md"), "w") as f:
         f.write("\n".join(h))
+    write_readme(readme, readme_headline(cpp, libs, engine, py, goals, f"{now:%Y-%m-%d}"))
 
 
 if __name__ == "__main__":

@@ -1,11 +1,9 @@
-"""Writes the NumPy dtype section of docs/performance.md from one run of
-`bench_python.py OUT.json dtype RUNS` (best of RUNS), replacing the section
-of an earlier run or appending it.
+"""The NumPy dtype section of docs/performance.md and its goals, from the
+`dtype` section of a bench_python.py run (bench/report.py writes the page).
 
-    python3 bench/report_dtype.py dtype.json docs/performance.md "conditions of the run"
+    python3 bench/report_dtype.py PYTHON.json    (prints the section)
 """
 import json
-import re
 import sys
 
 
@@ -42,65 +40,56 @@ def dtype_table(py):
             lines.append(row)
     m = dt["matmul_ms"]
     lines.append("")
-    lines.append(f"np.matmul of two {dt['matmul_n']} × {dt['matmul_n']} arrays (ms): Float128DType "
+    lines.append(f"np.matmul of two {dt['matmul_n']} × {dt['matmul_n']} arrays (ms), all threads: Float128DType "
                  f"{m['dubla']:.1f}, " + (f"numpy-quaddtype {m['quaddtype']:.1f}, " if q else "")
                  + f"float64 {m['numpy']:.2f}; Float128DType ÷ float64 {m['dubla'] / m['numpy']:.1f}"
-                 + (f", quaddtype ÷ Float128DType {m['quaddtype'] / m['dubla']:.1f}" if q else "") + ".")
-    lines.append("")
-    lines.extend(dtype_goals(dt, q))
+                 + (f", quaddtype ÷ Float128DType {m['quaddtype'] / m['dubla']:.1f}" if q else "") + "; with one "
+                 f"thread each: Float128DType {dt['matmul_one_thread_ms']['dubla']:.1f}, float64 "
+                 f"{dt['matmul_one_thread_ms']['numpy']:.2f}, ratio "
+                 f"{dt['matmul_one_thread_ms']['dubla'] / dt['matmul_one_thread_ms']['numpy']:.1f}.")
     return "\n".join(lines)
 
 
 def dtype_goals(dt, q):
-    """The dtype's goals, each met or missed with its figure."""
+    """The dtype's goals as (goal, figure of this run, met), from the largest N
+    measured for add and exp."""
     u = dt["ufuncs"]
-
-    def at(name, n):
-        return u[name].get(n, u[name].get(str(n)))
-
-    def verdict(ok):
-        return "met" if ok else "missed"
-
     out = []
     for name, limit in (("add", 2.5), ("exp", 15.0)):
-        e = at(name, 10**6)
+        n, e = max(((int(k), v) for k, v in u[name].items()), key=lambda kv: kv[0])
         r = e["dubla"] / e["numpy"]
-        out.append(f"- {name} at N = 10^6, at most {limit:g}× float64 (figures of this run): {r:.2f}× "
-                   f"({verdict(r <= limit)}).")
-    m = dt["matmul_ms"]
-    r = m["dubla"] / m["numpy"]
-    out.append(f"- matmul 256 at most 40× float64 (figures of this run): {r:.1f}× ({verdict(r <= 40)}).")
+        out.append((f"NumPy dtype: `np.{name}` at N = 10^{len(str(n)) - 1} at most {limit:g}× float64",
+                    f"{r:.2f}×", r <= limit))
+    m, size = dt["matmul_ms"], dt["matmul_n"]
+    one = dt["matmul_one_thread_ms"]
+    r = one["dubla"] / one["numpy"]
+    out.append((f"NumPy dtype: matmul {size} × {size} at most 40× float64 (one thread each)", f"{r:.1f}×",
+                r <= 40))
     if q:
         r = m["quaddtype"] / m["dubla"]
-        out.append(f"- matmul 256 at least 5× faster than numpy-quaddtype: {r:.1f}× ({verdict(r >= 5)}).")
+        out.append((f"NumPy dtype: matmul {size} × {size} at least 5× faster than numpy-quaddtype", f"{r:.1f}×",
+                    r >= 5))
         speed = {name: min(e["quaddtype"] / e["dubla"] for e in by_n.values()) for name, by_n in u.items()}
         slow = sorted((v, k) for k, v in speed.items() if v < 5)
-        out.append(f"- at least 5× faster than numpy-quaddtype on every shared ufunc: {len(speed) - len(slow)} of "
-                   f"{len(speed)} ({verdict(not slow)})" + ("; below 5×: " + ", ".join(f"{k} {v:.2f}×" for v, k in slow)
-                                                          if slow else "") + ".")
+        out.append(("NumPy dtype: every shared ufunc at least 5× faster than numpy-quaddtype",
+                    f"{len(speed) - len(slow)} of {len(speed)}" + ("; below 5×: " + ", ".join(
+                        f"{k} {v:.2f}×" for v, k in slow) if slow else ""), not slow))
     return out
 
 
-
-def main(json_path, md_path, conditions):
-    with open(json_path) as f:
-        py = json.load(f)
+def section(py):
+    """Markdown of the dtype section (without its goals, which the page lists
+    with the others)."""
     dt = py["dtype"]
-    body = "\n".join([
-        "", TITLE, "",
+    return "\n".join([
+        TITLE, "",
         "NumPy ufuncs on `Float128DType` arrays beside numpy-quaddtype's `QuadPrecDType` "
         f"({dt.get('quaddtype')}, binary128) and NumPy float64 on the same values, C-contiguous operands, a new "
-        f"result array per call; the engine's target {dt.get('simd_target')} with {dt.get('threads')} threads. "
-        + conditions, "",
+        f"result array per call; the engine's default target ({dt.get('simd_target')}) with {dt.get('threads')} "
+        "threads, NumPy's float64 matmul with its BLAS's own threads.", "",
         dtype_table(py), ""])
-    with open(md_path) as f:
-        text = f.read()
-    # The section runs to the next "## " heading or the end of the page.
-    pattern = re.compile(r"\n" + re.escape(TITLE) + r"\n.*?(?=\n## |\Z)", re.S)
-    text = pattern.sub(lambda _: body.rstrip("\n"), text) if pattern.search(text) else text.rstrip("\n") + "\n" + body
-    with open(md_path, "w") as f:
-        f.write(text if text.endswith("\n") else text + "\n")
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else "")
+    with open(sys.argv[1]) as f:
+        print(section(json.load(f)))

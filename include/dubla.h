@@ -11,6 +11,8 @@
  * Build rule: every step below is one binary64 operation rounded to nearest,
  * in the order and grouping written.  Compile with -ffp-contract=off and never
  * with fast-math: a fused multiply-add or a regrouping changes low parts.
+ * With FMA instructions enabled, also define DUBLA_FP_CONTRACT_OFF (the build
+ * guards below say why).
  *
  * Doc blocks.  Every public function of the lower layer (this header,
  * dubla_utils.h, dubla_math.h, dubla_io.h, dubla_complex.h) carries a block
@@ -36,14 +38,67 @@
 /* Build guards: every header of the library includes this one, so a build
    that would silently change low parts stops here.  Fast-math lets the
    compiler regroup, contract and drop the very rounding errors the low parts
-   carry (a two-sum becomes zero); excess precision (x87 arithmetic, any
-   FLT_EVAL_METHOD other than 0) rounds twice and changes them too. */
+   carry (a two-sum becomes zero). */
 #if defined(__FAST_MATH__)
 #error "dubla: compiled with -ffast-math (or -Ofast): it breaks the double-double arithmetic; compile with -fno-fast-math -ffp-contract=off"
 #endif
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
-#error "dubla: FLT_EVAL_METHOD is not 0 (binary64 steps evaluated in extended precision, e.g. x87); compile for SSE2 arithmetic (-msse2 -mfpmath=sse on 32-bit x86)"
+
+/* Excess precision.  FLT_EVAL_METHOD names the format that operations are
+   evaluated in (C11 5.2.4.2.2; C23 and ISO/IEC TS 18661-3 add the values
+   for the interchange types): 0 each type in itself (the TS: a type
+   narrower than float, such as _Float16, in float); 1 float and double in
+   double; 2 everything in long double; N (16, 32, 64, 128) and N + 1 (33,
+   65, 129) every type whose values are a strict subset of those of _FloatN
+   or _FloatNx in that type, every other type in itself; -1 indeterminable;
+   other negative values implementation-defined.  A double step rounds twice,
+   and its low part changes, exactly when the format is wider than binary64.
+   Hence the rule: 0, 1, 16, 32, 33 (_Float32x is binary64) and 64 leave
+   double alone and are accepted (GCC gives 16 in GNU C mode with
+   AVX512-FP16, where only _Float16 is evaluated in _Float16); 2 (x87),
+   65 (_Float64x), 128, 129, -1 and any other value are refused. */
+#if defined(FLT_EVAL_METHOD) && !(FLT_EVAL_METHOD == 0 || FLT_EVAL_METHOD == 1 || FLT_EVAL_METHOD == 16 || \
+                                  FLT_EVAL_METHOD == 32 || FLT_EVAL_METHOD == 33 || FLT_EVAL_METHOD == 64)
+#error "dubla: FLT_EVAL_METHOD says binary64 steps are evaluated in a wider format (e.g. x87 extended precision); compile for SSE2 arithmetic (-msse2 -mfpmath=sse on 32-bit x86)"
 #endif
+
+/* Contraction.  With fused multiply-add instructions enabled (-mfma,
+   -mavx512f, -march=x86-64-v3, -march=native on most CPUs) GCC and Clang may
+   fuse a product and a sum into one FMA: GCC by default in the GNU C modes
+   and in C++ (-ffp-contract=fast), Clang within one expression by default
+   and everywhere with -ffp-contract=fast.  A fused two-product or Horner
+   step keeps bits that the written order rounds away, so low parts change.
+   The headers cannot prevent it themselves in every build: GCC's
+   optimize("fp-contract=off") attribute and pragma do not survive inlining
+   (the body of an always-inline function takes the mode of the caller it is
+   inlined into, and a plain inline function is no longer inlined into
+   callers of another mode), and Clang ignores its contraction pragmas under
+   -ffp-contract=fast.  Neither compiler tells the mode through a macro.  So
+   a build with FMA instructions states that it compiles with
+   -ffp-contract=off by defining DUBLA_FP_CONTRACT_OFF (the CMake targets
+   dubla::headers and dubla::dubla add both), and is refused otherwise.
+   Without FMA instructions (plain x86-64) nothing can be fused and nothing
+   is needed. */
+#if (defined(__FMA__) || defined(__FMA4__) || defined(__FP_FAST_FMA) || defined(__AVX512F__)) && \
+    !defined(DUBLA_FP_CONTRACT_OFF)
+#error "dubla: fused multiply-add instructions are enabled (-mfma, -march=native, ...) and contraction into them changes low parts; compile with -ffp-contract=off -DDUBLA_FP_CONTRACT_OFF (the CMake targets dubla::headers and dubla::dubla add both)"
+#endif
+
+/* Clang also honours a contraction pragma, which each header sets for its
+   own functions between DUBLA_FP_BEGIN_ and DUBLA_FP_END_ (float_control
+   push and pop: the including file keeps its own mode).  This keeps the
+   headers' steps unfused in Clang's default mode (-ffp-contract=on), for
+   instance inside a function of the including file that enables FMA
+   instructions with a target attribute. */
+#if defined(__clang__) && ((defined(__apple_build_version__) && __clang_major__ >= 13) || \
+                           (!defined(__apple_build_version__) && __clang_major__ >= 11))
+#define DUBLA_FP_BEGIN_ _Pragma("float_control(push)") _Pragma("clang fp contract(off)")
+#define DUBLA_FP_END_ _Pragma("float_control(pop)")
+#else
+#define DUBLA_FP_BEGIN_
+#define DUBLA_FP_END_
+#endif
+
+DUBLA_FP_BEGIN_
 
 #ifdef __cplusplus
 extern "C" {
@@ -470,5 +525,7 @@ static inline dubla dubla_sqrt(dubla x) {
 #ifdef __cplusplus
 }
 #endif
+
+DUBLA_FP_END_
 
 #endif /* DUBLA_H */

@@ -5,9 +5,10 @@
 // element: r[i] = op(a[i]) or op(a[i], b[i]) for i < n.  The results are bit
 // for bit those of the dubla_* functions (accuracy and special values
 // included), whatever the vector instruction set in use (SSE2, AVX2,
-// AVX-512, chosen at run time; DUBLA_SIMD forces one) and the number of
-// threads (large arrays are split over a pool of worker threads in fixed
-// chunks; DUBLA_NUM_THREADS or set_num_threads sets the count).
+// AVX-512, chosen at the first call after a self-check of its kernels;
+// DUBLA_SIMD forces one) and the number of threads (large arrays are split
+// over a pool of worker threads in fixed chunks; DUBLA_NUM_THREADS or
+// set_num_threads sets the count).
 //
 // Elements are either quadd::float128 values or (hi, lo) rows: n consecutive
 // pairs of doubles, high part first, as in an (N, 2) C-order array.  Any
@@ -73,12 +74,18 @@ DUBLA_BULK_UNARY_(round)
 #undef DUBLA_BULK_UNARY_
 #undef DUBLA_BULK_BINARY_
 
-// The vector instruction set in use: "scalar", "sse2", "avx2" or "avx512".
+// The vector instruction set in use: "scalar", "sse2", "avx2" or "avx512":
+// the best the processor and the operating system support, or the one
+// DUBLA_SIMD names; a target whose kernels give other bits than the scalar
+// functions in the self-check of its first use gives way to the next one down.
 DUBLA_BULK_API const char *simd_target();
-// Threads used for large arrays (the calling thread counts as one).  Default:
-// DUBLA_NUM_THREADS, else the CPUs available to the process.
+// Threads used for large arrays (the calling thread counts as one), at most
+// 256.  Default: DUBLA_NUM_THREADS (a whole number of at least 1, white space
+// around it allowed; larger than 256 counts as 256), else the CPUs available
+// to the process.
 DUBLA_BULK_API int get_num_threads();
-// n >= 1 (smaller values count as 1, larger than 1024 as 1024).
+// n is clamped into [1, 256].  Lowering the count ends the worker threads
+// above it before returning.
 DUBLA_BULK_API void set_num_threads(int n);
 
 }  // namespace bulk

@@ -18,6 +18,8 @@
 #include "dubla.h"
 #include "dubla_utils.h"
 
+DUBLA_FP_BEGIN_
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -135,5 +137,7 @@ static inline dubla dubla_complex_abs(dubla_complex a) { return dubla_sqrt(dubla
 #ifdef __cplusplus
 }
 #endif
+
+DUBLA_FP_END_
 
 #endif /* DUBLA_COMPLEX_H */

@@ -39,6 +39,8 @@
 #define DUBLA_IO_API
 #endif
 
+DUBLA_FP_BEGIN_
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -438,5 +440,7 @@ DUBLA_IO_API dubla dubla_from_bytes(const uint8_t *in) {
 #ifdef __cplusplus
 }
 #endif
+
+DUBLA_FP_END_
 
 #endif /* DUBLA_IO_H */

@@ -18,6 +18,8 @@
 #include "dubla_consts.h"
 #include "dubla_utils.h"
 
+DUBLA_FP_BEGIN_
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -999,5 +1001,7 @@ static inline dubla dubla_atan2(dubla y, dubla x) {
 #ifdef __cplusplus
 }
 #endif
+
+DUBLA_FP_END_
 
 #endif /* DUBLA_MATH_H */

@@ -11,6 +11,8 @@
 
 #include "dubla.h"
 
+DUBLA_FP_BEGIN_
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -110,5 +112,7 @@ static inline dubla dubla_abs(dubla x) {
 #ifdef __cplusplus
 }
 #endif
+
+DUBLA_FP_END_
 
 #endif /* DUBLA_UTILS_H */

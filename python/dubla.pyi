@@ -6,9 +6,29 @@ from numpy.typing import ArrayLike, NDArray
 
 # Anything the binding layer converts to a binary64 double.
 _Real = SupportsFloat | SupportsIndex
+# Pickled state: the value's bytes and the instance dict, then the values of
+# the set __slots__ of a subclass that has them.
+_State = tuple[bytes, dict[str, object]] | tuple[bytes, dict[str, object], dict[str, object]]
+
+# The package's version (that of the CMake project for a module run from a
+# build directory).
+__version__: str
 
 class Float128:
-    """A double-double value: the unevaluated sum of a high and a low binary64."""
+    """A 128-bit double-double number: the unevaluated sum hi + lo of two binary64
+    values, with about 32 significant decimal digits.
+
+    Float128() is zero, Float128(x) takes a float or an int (rounded to the
+    nearest binary64 first), Float128(text) reads a str, bytes or bytearray
+    leniently (text without a number reads as zero; what follows the number is
+    ignored).  str() and repr() give 32 significant digits, truncated.
+
+    Exact alternatives: Float128.from_string_exact(text) gives the nearest value
+    to a decimal or hexadecimal number and raises ValueError for anything else;
+    to_string_exact(), and format() with a type or a precision, give correctly
+    rounded text; hex()/fromhex(), as_integer_ratio()/from_ratio() and
+    parts()/from_parts() carry every bit of both parts.
+    """
 
     __hash__: ClassVar[None]  # type: ignore[assignment]
     @overload
@@ -47,7 +67,7 @@ class Float128:
     def as_integer_ratio(self) -> tuple[int, int]:
         """The exact value as (numerator, denominator) in lowest terms, denominator positive."""
     @staticmethod
-    def from_ratio(numerator: int, denominator: int) -> Float128:
+    def from_ratio(numerator: SupportsIndex, denominator: SupportsIndex) -> Float128:
         """The double-double nearest to numerator / denominator (ints of any size), correctly rounded."""
     def is_integer(self) -> bool:
         """Whether the exact value is an integer."""
@@ -71,12 +91,23 @@ class Float128:
     def parts(self) -> tuple[float, float]: ...
     @staticmethod
     def from_parts(hi: _Real, lo: _Real) -> Float128: ...
-    def __getstate__(self) -> tuple[bytes, dict[str, object]]: ...
-    def __setstate__(self, state: tuple[bytes, dict[str, object]], /) -> None: ...
+    def __getstate__(self) -> _State: ...
+    def __setstate__(self, state: _State, /) -> None: ...
     def __reduce_ex__(self, protocol: SupportsIndex) -> tuple[object, ...]: ...
 
 class Complex128:
-    """A complex number with double-double real and imaginary parts."""
+    """A complex number whose real and imaginary parts are Float128 values.
+
+    Complex128() is zero, Complex128(real, imag=0.0) takes two floats or ints,
+    Complex128(real, imag) two Float128, Complex128(z) a Python complex; a
+    Python number is converted to a Complex128 wherever one is expected.  str()
+    and repr() give both parts with 32 significant digits, truncated.
+
+    Exact alternatives: build the parts with Float128.from_string_exact (or
+    fromhex, from_ratio, from_parts) and pass them as Complex128(real, imag);
+    format() with a type or a precision gives correctly rounded text, and
+    parts() the four binary64 parts.
+    """
 
     @overload
     def __init__(self) -> None: ...
@@ -101,8 +132,8 @@ class Complex128:
     def __itruediv__(self, other: Complex128 | complex, /) -> Complex128: ...
     # Exact parts, pickling and copying (all four parts, every bit).
     def parts(self) -> tuple[tuple[float, float], tuple[float, float]]: ...
-    def __getstate__(self) -> tuple[bytes, dict[str, object]]: ...
-    def __setstate__(self, state: tuple[bytes, dict[str, object]], /) -> None: ...
+    def __getstate__(self) -> _State: ...
+    def __setstate__(self, state: _State, /) -> None: ...
     def __reduce_ex__(self, protocol: SupportsIndex) -> tuple[object, ...]: ...
 
 # Module-level functions.  Arguments are positional only.  A Python number
@@ -182,12 +213,15 @@ def log_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
 # number of threads for large arrays (results are the same bits either way).
 def simd_target() -> str:
     """The vector instruction set in use: 'scalar', 'sse2', 'avx2' or 'avx512'
-    (the best the processor has, or the one named by DUBLA_SIMD)."""
+    (the best the processor has, or the one named by DUBLA_SIMD; a target
+    whose kernels fail their self-check gives way to the next one down, with
+    a RuntimeWarning)."""
 def set_num_threads(n: int) -> None:
-    """Sets the number of threads of the array functions (n >= 1, else ValueError)."""
+    """Sets the number of threads of the array functions (n >= 1, else
+    ValueError; counts above 256 are taken as 256)."""
 def get_num_threads() -> int:
     """The number of threads of the array functions (set_num_threads, else
-    DUBLA_NUM_THREADS, else the CPUs available to the process)."""
+    DUBLA_NUM_THREADS, else the CPUs available to the process; at most 256)."""
 # Further array functions.  Element-wise (N, 2) -> (N, 2), each row bit for bit
 # the scalar function of that row; comparisons and predicates give bool (N,);
 # the reductions a Float128 with the same bits for any thread count.
@@ -245,33 +279,42 @@ def sum_arrays(a: ArrayLike, /) -> Float128:
     """sum of the rows of an (N, 2) array as a Float128, in double-double arithmetic.
 
     Deterministic: the same bits for any thread count and machine (fixed blocks
-    combined in a fixed tree).  Measured against mpmath (1e5 rows, condition
-    numbers up to 1e30): error at most 2^-110 * sum|a_i|, where adding the rows
-    one after the other reaches 2^-100 * sum|a_i|.  Empty input gives
+    combined in a fixed tree).  Error at most 3 (m + 2 + L) * 2^-106 * sum|a_i|
+    for normalised rows, with m = min(ceil(N / 8), 128) rows per lane and
+    L = ceil(log2(ceil(N / 1024))) levels of blocks: 2^-102.8 * sum|a_i| up to
+    8 rows, 2^-97.4 from 1017 to 1024 rows, 2^-97.3 at 10^6 (each lane adds its
+    rows one after the other).  Measured against mpmath: up to 2^-100.0 on
+    adversarial rows, 2^-110.3 on random and ill-conditioned data, where adding
+    all rows one after the other reaches 2^-100.4.  Empty input gives
     Float128(0); a NaN row, or infinities of both signs, give NaN.
     """
 def dot_arrays(a: ArrayLike, b: ArrayLike, /) -> Float128:
     """dot product of two (N, 2) arrays as a Float128: the double-double products
     a_i * b_i summed as in sum_arrays.
 
-    Deterministic: the same bits for any thread count and machine.  Measured
-    against mpmath: error at most 2^-109 * sum|a_i * b_i|.  Empty input gives
-    Float128(0).
+    Deterministic: the same bits for any thread count and machine.  Error at most
+    (8 + 3 (m + 2 + L)) * 2^-106 * sum|a_i * b_i|, m and L as in sum_arrays (each
+    product is off by at most 8 * 2^-106 of itself, in the normal range): 2^-97.4
+    up to 1024 rows.  Measured against mpmath: up to 2^-100.0 on adversarial
+    rows, 2^-104.3 for one product.  Empty input gives Float128(0).
     """
 def sum_float64(x: ArrayLike, /) -> Float128:
     """sum of a one-dimensional float64 array as a Float128, by compensated
-    summation: relative error about 2^-104 plus the condition number
-    sum|x_i| / |sum x_i| times 2^-106 (measured against mpmath: error at most
-    2^-111 * sum|x_i|).
+    summation: error at most (10 + 3 L) * 2^-106 * sum|x_i|, with
+    L = ceil(log2(ceil(N / 1024))): 2^-102.7 * sum|x_i| up to 1024 elements,
+    2^-100.7 at 10^6.  No bound can be below 2^-107 * sum|x_i|: the nearest
+    Float128 to 1 + 2^-53 + 3 * 2^-107 is that far from it.  Measured against
+    mpmath: up to 2^-105.3.
 
     Deterministic: the same bits for any thread count and machine.  Empty input
     gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.
     """
 def dot_float64(x: ArrayLike, y: ArrayLike, /) -> Float128:
     """dot product of two one-dimensional float64 arrays as a Float128, with exact
-    products and compensated summation: relative error about 2^-104 plus the
-    condition number sum|x_i * y_i| / |sum x_i * y_i| times 2^-106 (measured
-    against mpmath: error at most 2^-106 * sum|x_i * y_i|).
+    products and compensated summation: error at most (10 + 3 L) * 2^-106 *
+    sum|x_i * y_i|, L as in sum_float64 (2^-102.7 up to 1024 elements), plus at
+    most 2^-1073 for each product below 2^-968.  Measured against mpmath: up to
+    2^-104.6.
 
     Deterministic: the same bits for any thread count and machine.  Empty input
     gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.
@@ -284,13 +327,14 @@ def rows_from_float128(seq: Sequence[Float128], /) -> NDArray[np.float64]:
     """(N, 2) rows from a sequence of Float128, exactly (both parts as they are)"""
 def rows_to_float128(a: ArrayLike, /) -> list[Float128]:
     """list of Float128 from (N, 2) rows, exactly (both parts as they are)"""
-def rows_to_strings(a: ArrayLike, /, digits: int = 32) -> list[str]:
+def rows_to_strings(a: ArrayLike, /, digits: SupportsIndex = 32) -> list[str]:
     """list of the decimal texts of (N, 2) rows with `digits` significant digits
     (clamped to [1, 60]), as Float128.to_string gives for 32
     """
 def rows_from_strings(seq: Sequence[str | bytes | bytearray], /) -> NDArray[np.float64]:
     """(N, 2) rows parsed from a sequence of decimal texts (str, bytes or bytearray,
-    read up to a NUL), as Float128(text) reads them
+    read up to a NUL), as Float128(text) reads them; ValueError for a str that has
+    no UTF-8 form (a lone surrogate)
     """
 # NumPy dtype of double-double values: an element is 16 bytes, the high part
 # then the low part, byte-identical to one row of a C-contiguous (N, 2) float64

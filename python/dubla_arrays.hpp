@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 #include "dubla.h"
 #include "engine.hpp"
@@ -69,15 +70,35 @@ inline rows_array packed_rows(const rows_array &a, py::ssize_t n) {
 
 inline bool has_row_shape(const rows_array &a) { return a.ndim() == 2 && a.shape(1) == 2; }
 
-// Runs f() (which must not throw) without the GIL.  Deliberately not the RAII
+// Runs f() without the GIL and returns what it returns.  Every function of
+// the module that releases the GIL itself does it through here (the dtype's
+// loops are run without it by NumPy).  Deliberately not the RAII
 // py::gil_scoped_release: a daemon thread that takes the GIL back while the
-// interpreter shuts down is ended by pthread_exit, and its unwinding must not
-// pass through a destructor (destructors are noexcept: std::terminate).
+// interpreter shuts down is ended by pthread_exit, whose unwinding must not
+// start inside a destructor (destructors are noexcept: std::terminate, exit
+// status 134).  An exception from f() takes the GIL back before it goes on
+// to the binding layer.
 template <class F>
-void without_gil(F f) {
+auto without_gil(F f) -> decltype(f()) {
     PyThreadState *state = PyEval_SaveThread();
-    f();
-    PyEval_RestoreThread(state);
+    // Only f() is inside the try: the normal PyEval_RestoreThread below may
+    // end the thread, and that unwinding must not meet the handler.
+    auto guarded = [&]() -> decltype(f()) {
+        try {
+            return f();
+        } catch (...) {
+            PyEval_RestoreThread(state);
+            throw;
+        }
+    };
+    if constexpr (std::is_void_v<decltype(f())>) {
+        guarded();
+        PyEval_RestoreThread(state);
+    } else {
+        auto result = guarded();
+        PyEval_RestoreThread(state);
+        return result;
+    }
 }
 
 // The rows of `a` (already known to be (n, 2)) as the engine reads them: a

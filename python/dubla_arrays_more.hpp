@@ -7,7 +7,7 @@
 // float64 by NumPy (forcecast), shapes are checked before anything is
 // allocated, with the same messages, non-packed input is packed first, inputs
 // are never written and every call returns a new array.  The loops run in the
-// array engine with the interpreter lock released.
+// array engine with the interpreter lock released by detail::without_gil.
 #ifndef DUBLA_PYTHON_ARRAYS_MORE_HPP
 #define DUBLA_PYTHON_ARRAYS_MORE_HPP
 
@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "dubla_args.hpp"
 #include "dubla_arrays.hpp"
 #include "dubla_io.h"
 #include "compare.hpp"
@@ -70,10 +71,7 @@ inline rows_array unary(const rows_array &a, engine::unary_op op) {
     rows_array result = new_rows(n);
     const char *x = bytes_of(pa);
     char *r = reinterpret_cast<char *>(result.mutable_data());
-    {
-        py::gil_scoped_release nogil;
-        engine::unary(op, static_cast<std::size_t>(n), x, kRowBytes, r, kRowBytes);
-    }
+    detail::without_gil([&] { engine::unary(op, static_cast<std::size_t>(n), x, kRowBytes, r, kRowBytes); });
     return result;
 }
 
@@ -84,10 +82,8 @@ inline rows_array binary(const rows_array &a, const rows_array &b, engine::binar
     rows_array result = new_rows(n);
     const char *x = bytes_of(pa), *y = bytes_of(pb);
     char *r = reinterpret_cast<char *>(result.mutable_data());
-    {
-        py::gil_scoped_release nogil;
-        engine::binary(op, static_cast<std::size_t>(n), x, kRowBytes, y, kRowBytes, r, kRowBytes);
-    }
+    detail::without_gil(
+        [&] { engine::binary(op, static_cast<std::size_t>(n), x, kRowBytes, y, kRowBytes, r, kRowBytes); });
     return result;
 }
 
@@ -98,10 +94,7 @@ inline bool_array compare(const rows_array &a, const rows_array &b, engine::comp
     bool_array result(n);
     const char *x = bytes_of(pa), *y = bytes_of(pb);
     auto *r = reinterpret_cast<unsigned char *>(result.mutable_data());
-    {
-        py::gil_scoped_release nogil;
-        engine::compare(op, static_cast<std::size_t>(n), x, kRowBytes, y, kRowBytes, r, 1);
-    }
+    detail::without_gil([&] { engine::compare(op, static_cast<std::size_t>(n), x, kRowBytes, y, kRowBytes, r, 1); });
     return result;
 }
 
@@ -111,10 +104,7 @@ inline bool_array predicate(const rows_array &a, engine::predicate_op op) {
     bool_array result(n);
     const char *x = bytes_of(pa);
     auto *r = reinterpret_cast<unsigned char *>(result.mutable_data());
-    {
-        py::gil_scoped_release nogil;
-        engine::predicate(op, static_cast<std::size_t>(n), x, kRowBytes, r, 1);
-    }
+    detail::without_gil([&] { engine::predicate(op, static_cast<std::size_t>(n), x, kRowBytes, r, 1); });
     return result;
 }
 
@@ -199,48 +189,61 @@ inline void register_more_arrays(py::module_ &m) {
         const py::ssize_t n = more::rows_of(a);
         const rows_array pa = detail::packed_rows(a, n);
         const char *x = more::bytes_of(pa);
-        py::gil_scoped_release nogil;
-        return float128(engine::sum_rows(static_cast<std::size_t>(n), x, more::kRowBytes));
-    }, "sum of the rows of an (N, 2) array as a Float128, in double-double arithmetic.\n\n"
+        return detail::without_gil(
+            [&] { return float128(engine::sum_rows(static_cast<std::size_t>(n), x, more::kRowBytes)); });
+    }, "sum of the rows of an (N, 2) array as a Float128, in double-double arithmetic.\n"
+       "\n"
        "Deterministic: the same bits for any thread count and machine (fixed blocks\n"
-       "combined in a fixed tree).  Measured against mpmath (1e5 rows, condition\n"
-       "numbers up to 1e30): error at most 2^-110 * sum|a_i|, where adding the rows\n"
-       "one after the other reaches 2^-100 * sum|a_i|.  Empty input gives\n"
+       "combined in a fixed tree).  Error at most 3 (m + 2 + L) * 2^-106 * sum|a_i|\n"
+       "for normalised rows, with m = min(ceil(N / 8), 128) rows per lane and\n"
+       "L = ceil(log2(ceil(N / 1024))) levels of blocks: 2^-102.8 * sum|a_i| up to\n"
+       "8 rows, 2^-97.4 from 1017 to 1024 rows, 2^-97.3 at 10^6 (each lane adds its\n"
+       "rows one after the other).  Measured against mpmath: up to 2^-100.0 on\n"
+       "adversarial rows, 2^-110.3 on random and ill-conditioned data, where adding\n"
+       "all rows one after the other reaches 2^-100.4.  Empty input gives\n"
        "Float128(0); a NaN row, or infinities of both signs, give NaN.");
     m.def("dot_arrays", [](rows_array a, rows_array b) {
         const py::ssize_t n = more::rows_of(a, b);
         const rows_array pa = detail::packed_rows(a, n);
         const rows_array pb = detail::packed_rows(b, n);
         const char *x = more::bytes_of(pa), *y = more::bytes_of(pb);
-        py::gil_scoped_release nogil;
-        return float128(engine::dot_rows(static_cast<std::size_t>(n), x, more::kRowBytes, y, more::kRowBytes));
+        return detail::without_gil([&] {
+            return float128(engine::dot_rows(static_cast<std::size_t>(n), x, more::kRowBytes, y, more::kRowBytes));
+        });
     }, "dot product of two (N, 2) arrays as a Float128: the double-double products\n"
-       "a_i * b_i summed as in sum_arrays.\n\n"
-       "Deterministic: the same bits for any thread count and machine.  Measured\n"
-       "against mpmath: error at most 2^-109 * sum|a_i * b_i|.  Empty input gives\n"
-       "Float128(0).");
+       "a_i * b_i summed as in sum_arrays.\n"
+       "\n"
+       "Deterministic: the same bits for any thread count and machine.  Error at most\n"
+       "(8 + 3 (m + 2 + L)) * 2^-106 * sum|a_i * b_i|, m and L as in sum_arrays (each\n"
+       "product is off by at most 8 * 2^-106 of itself, in the normal range): 2^-97.4\n"
+       "up to 1024 rows.  Measured against mpmath: up to 2^-100.0 on adversarial\n"
+       "rows, 2^-104.3 for one product.  Empty input gives Float128(0).");
     m.def("sum_float64", [](rows_array x) {
         const py::ssize_t n = more::length_of(x);
         const char *p = more::bytes_of(x);
         const std::ptrdiff_t s = x.strides(0);
-        py::gil_scoped_release nogil;
-        return float128(engine::sum_float64(static_cast<std::size_t>(n), p, s));
+        return detail::without_gil([&] { return float128(engine::sum_float64(static_cast<std::size_t>(n), p, s)); });
     }, "sum of a one-dimensional float64 array as a Float128, by compensated\n"
-       "summation: relative error about 2^-104 plus the condition number\n"
-       "sum|x_i| / |sum x_i| times 2^-106 (measured against mpmath: error at most\n"
-       "2^-111 * sum|x_i|).\n\n"
+       "summation: error at most (10 + 3 L) * 2^-106 * sum|x_i|, with\n"
+       "L = ceil(log2(ceil(N / 1024))): 2^-102.7 * sum|x_i| up to 1024 elements,\n"
+       "2^-100.7 at 10^6.  No bound can be below 2^-107 * sum|x_i|: the nearest\n"
+       "Float128 to 1 + 2^-53 + 3 * 2^-107 is that far from it.  Measured against\n"
+       "mpmath: up to 2^-105.3.\n"
+       "\n"
        "Deterministic: the same bits for any thread count and machine.  Empty input\n"
        "gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.");
     m.def("dot_float64", [](rows_array x, rows_array y) {
         const py::ssize_t n = more::length_of(x, y);
         const char *p = more::bytes_of(x), *q = more::bytes_of(y);
         const std::ptrdiff_t sx = x.strides(0), sy = y.strides(0);
-        py::gil_scoped_release nogil;
-        return float128(engine::dot_float64(static_cast<std::size_t>(n), p, sx, q, sy));
+        return detail::without_gil(
+            [&] { return float128(engine::dot_float64(static_cast<std::size_t>(n), p, sx, q, sy)); });
     }, "dot product of two one-dimensional float64 arrays as a Float128, with exact\n"
-       "products and compensated summation: relative error about 2^-104 plus the\n"
-       "condition number sum|x_i * y_i| / |sum x_i * y_i| times 2^-106 (measured\n"
-       "against mpmath: error at most 2^-106 * sum|x_i * y_i|).\n\n"
+       "products and compensated summation: error at most (10 + 3 L) * 2^-106 *\n"
+       "sum|x_i * y_i|, L as in sum_float64 (2^-102.7 up to 1024 elements), plus at\n"
+       "most 2^-1073 for each product below 2^-968.  Measured against mpmath: up to\n"
+       "2^-104.6.\n"
+       "\n"
        "Deterministic: the same bits for any thread count and machine.  Empty input\n"
        "gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.");
 
@@ -283,7 +286,8 @@ inline void register_more_arrays(py::module_ &m) {
             out[i] = py::cast(float128(dubla_from_hi_lo(more::part(a, i, 0), more::part(a, i, 1))));
         return out;
     }, "list of Float128 from (N, 2) rows, exactly (both parts as they are)");
-    m.def("rows_to_strings", [](rows_array a, int digits) {
+    m.def("rows_to_strings", [](rows_array a, const index_arg &digits_arg) {
+        const int digits = static_cast<int>(digits_arg.clamped(1, 60));
         const py::ssize_t n = more::rows_of(a);
         py::list out(n);
         char buf[128];
@@ -309,12 +313,16 @@ inline void register_more_arrays(py::module_ &m) {
                 !py::isinstance<py::bytearray>(item))
                 throw py::type_error("rows_from_strings: element " + std::to_string(i) +
                                      " is not a str, bytes or bytearray (got " + more::type_name(item) + ")");
-            const std::string text = item.cast<std::string>();
+            const std::string text =
+                py::isinstance<py::str>(item)
+                    ? utf8_of(item, "rows_from_strings: element " + std::to_string(i) + " has no UTF-8 form: ")
+                    : item.cast<std::string>();
             dubla_extract(dubla_from_string(text.c_str()), &r[2 * i], &r[2 * i + 1]);
         }
         return result;
     }, "(N, 2) rows parsed from a sequence of decimal texts (str, bytes or bytearray,\n"
-       "read up to a NUL), as Float128(text) reads them");
+       "read up to a NUL), as Float128(text) reads them; ValueError for a str that has\n"
+       "no UTF-8 form (a lone surrogate)");
 }
 
 }  // namespace dubla_py

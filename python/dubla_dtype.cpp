@@ -91,17 +91,62 @@ inline float128 canonical_for_text(dubla x) {
     return float128(dubla_from_hi_lo(s, e + 0.0));  // a zero error as +0
 }
 
-// The text of x in at most `width` characters (width < 0: any length).
-// Throws std::bad_alloc only.
+// x in the scientific layout with `digits` significant digits, the trailing
+// zeros of the significand (and a bare point) removed: "1.5e-07", "1e+300".
+std::string scientific_text(const float128 &x, int digits) {
+    std::string t = quadd::to_string_exact(x, digits, quadd::text_format::scientific);
+    const size_t e = t.find('e');
+    if (e == std::string::npos || t.find('.') > e) return t;
+    size_t end = e;
+    while (t[end - 1] == '0') --end;
+    if (t[end - 1] == '.') --end;
+    return t.erase(end, e - end);
+}
+
+// The exponent of t without its '+' and leading zeros: "1e300", "-1e-7".
+std::string short_exponent(std::string t) {
+    size_t k = t.find('e');
+    if (k == std::string::npos) return t;
+    ++k;
+    if (t[k] == '+') t.erase(k, 1);
+    else if (t[k] == '-') ++k;
+    size_t zeros = 0;
+    while (k + zeros + 1 < t.size() && t[k + zeros] == '0') ++zeros;
+    return t.erase(k, zeros);
+}
+
+// The text of x in at most `width` characters (width < 0: any length), or an
+// empty string when no correctly rounded text of x is that short.  Throws
+// std::bad_alloc only.
+//
+// Widths from 8 take the general layout with width - 7 significant digits,
+// which always fits.  Narrower ones take the most significant digits whose
+// correctly rounded text fits: in the general layout, else in the scientific
+// one (1.23e-04 where the fixed 0.000123 is too long), else with the exponent
+// written short (1e300, -1e-7).  "nan", "inf" and "-inf" have no shorter
+// form.
 std::string element_text(dubla x, npy_intp width = -1) {
     const float128 f = canonical_for_text(x);
     std::string t = quadd::to_string_exact(f, -1);
     if (width < 0 || static_cast<npy_intp>(t.size()) <= width) return t;
     // General layout, trailing zeros removed: at most digits + 7 characters
     // (sign, point, "e-308"; or "0.000" before the digits).
-    if (width >= 8) t = quadd::to_string_exact(f, static_cast<int>(std::min<npy_intp>(width - 7, 1000)),
-                                               quadd::text_format::general);
-    return t;
+    if (width >= 8)
+        return quadd::to_string_exact(f, static_cast<int>(std::min<npy_intp>(width - 7, 1000)),
+                                      quadd::text_format::general);
+    double hi, lo;
+    dubla_extract(f.data, &hi, &lo);
+    if (!std::isfinite(hi) || !std::isfinite(lo)) return {};
+    const auto fits = [width](const std::string &s) { return static_cast<npy_intp>(s.size()) <= width; };
+    for (int digits = static_cast<int>(width); digits >= 1; --digits) {
+        t = quadd::to_string_exact(f, digits, quadd::text_format::general);
+        if (fits(t)) return t;
+        t = scientific_text(f, digits);
+        if (fits(t)) return t;
+        t = short_exponent(std::move(t));
+        if (fits(t)) return t;
+    }
+    return {};
 }
 
 // The nearest pair to the number `text` writes: 0, or 1 for text that is not
@@ -334,7 +379,13 @@ int object_to_dubla(PyObject *obj, dubla *out) {
     if (PyUnicode_Check(obj)) {
         Py_ssize_t size = 0;
         const char *s = PyUnicode_AsUTF8AndSize(obj, &size);
-        if (!s) return -1;
+        if (!s) {
+            // A lone surrogate has no UTF-8 form: not a number either.
+            if (!PyErr_ExceptionMatches(PyExc_UnicodeEncodeError)) return -1;
+            PyErr_Clear();
+            PyErr_Format(PyExc_ValueError, "could not convert string to Float128: %R", obj);
+            return -1;
+        }
         return parse_element(s, static_cast<size_t>(size), out);
     }
     if (PyBytes_Check(obj))
@@ -541,8 +592,22 @@ int fail_no_memory() {
     return -1;
 }
 
+// The error of a cast to a text width that no correctly rounded text of x
+// fits (taking the interpreter lock); x is named by its text in the default
+// width.  Throws std::bad_alloc only.
+int text_too_wide(dubla x, npy_intp width) {
+    const std::string t = element_text(x, text_width);
+    PyGILState_STATE st = PyGILState_Ensure();
+    PyErr_Format(PyExc_ValueError,
+                 "cannot cast Float128 %s to U%zd: no correctly rounded text of it has at most %zd characters",
+                 t.c_str(), static_cast<Py_ssize_t>(width), static_cast<Py_ssize_t>(width));
+    PyGILState_Release(st);
+    return -1;
+}
+
 // Text: a cast to 'U' writes the element text in the width of the target
-// (see element_text); a cast from 'U' parses up to the first NUL (the padding).
+// (see element_text), or fails with a ValueError where no correctly rounded
+// text fits; a cast from 'U' parses up to the first NUL (the padding).
 int to_unicode_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp dims[],
                     const npy_intp strides[], NpyAuxData *) {
     const npy_intp width = ctx->descriptors[1]->elsize / 4;
@@ -551,6 +616,7 @@ int to_unicode_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_in
     try {
         for (npy_intp i = 0; i < dims[0]; ++i, in += strides[0], out += strides[1]) {
             const std::string t = element_text(load(in), width);
+            if (t.empty() || static_cast<npy_intp>(t.size()) > width) return text_too_wide(load(in), width);
             npy_intp k = 0;
             for (; k < width && k < static_cast<npy_intp>(t.size()); ++k) {
                 const npy_ucs4 c = static_cast<unsigned char>(t[k]);
@@ -768,23 +834,48 @@ void fold(char *const data[], npy_intp n, const npy_intp strides[]) {
     store(data[2], acc);
 }
 
+// The start values of np.add.reduce and np.multiply.reduce are their
+// identities, (+0, +0) and (1, +0), for every reduction: NumPy then hands the
+// loop all the elements (not the first apart), a where= mask is allowed, and
+// a reduction that selects no element gives the identity, as for float64.
+// In the reduction form below, an accumulator with exactly these bits means
+// "no element yet": a sum replaces it by the sum of the elements, a product
+// starts from the first element.  That is the value of 0 + s or 1 * x, with
+// the bits of s or x themselves (the same bits wherever they are canonical
+// with a +0 low part when zero, as every sum of sum_rows is); a user's
+// initial=0 or initial=1, or a partial result with these bits, takes the
+// same path.  Where NumPy walks a reduction element by element instead
+// (np.sum(m, axis=0) of a C-ordered m), the start value meets the first
+// elements in the ordinary element-wise loop: 0 + x0 or 1 * x0.
+inline bool has_bits(const char *p, std::uint64_t hi, std::uint64_t lo) {
+    std::uint64_t b[2];
+    std::memcpy(b, p, 16);
+    return b[0] == hi && b[1] == lo;
+}
+constexpr std::uint64_t bits_of_one = 0x3FF0000000000000u;
+
 // np.add.reduce (np.sum, np.mean): the deterministic blocked double-double
 // sum of engine::sum_rows over the elements NumPy hands over in one call, so
 // that a reduction NumPy gives the loop at once (one axis, or contiguous
 // data over all axes) has exactly the bits of sum_arrays on the same
-// elements.  add_initial starts every non-empty reduction from the marker
-// (-0, -0), which makes NumPy pass all the elements (not the first apart);
-// the marker is replaced by the sum, anything else (a user's initial value,
-// the partial sum of an earlier call) has the sum added to it.
-inline bool is_start_marker(const char *p) {
-    std::uint64_t b[2];
-    std::memcpy(b, p, 16);
-    return b[0] == 0x8000000000000000u && b[1] == 0x8000000000000000u;
-}
-
+// elements; anything but the start value (a user's initial value, the
+// partial sum of an earlier call) has the sum added to it.
 void sum_into(char *const data[], npy_intp n, const npy_intp strides[]) {
     const dubla s = engine::sum_rows(static_cast<std::size_t>(n), data[1], strides[1]);
-    store(data[2], is_start_marker(data[0]) ? s : dubla_add(load(data[0]), s));
+    store(data[2], has_bits(data[0], 0, 0) ? s : dubla_add(load(data[0]), s));
+}
+
+dubla mul_(dubla a, dubla b);
+
+// np.multiply.reduce (np.prod): a left fold from the first element after the
+// start value, from the accumulator otherwise.
+void product_into(char *const data[], npy_intp n, const npy_intp strides[]) {
+    if (n > 0 && has_bits(data[0], bits_of_one, 0)) {
+        char *const rest[3] = {data[1], data[1] + strides[1], data[2]};  // the first element as accumulator
+        fold<mul_>(rest, n - 1, strides);
+        return;
+    }
+    fold<mul_>(data, n, strides);
 }
 
 // Whether the n elements at r (stride sr) and at a (stride sa) share a byte
@@ -805,6 +896,27 @@ inline bool overlaps(npy_intp n, const char *a, npy_intp sa, const char *r, npy_
     return alo < rhi && rlo < ahi;
 }
 
+// NumPy reads the FP status after accumulate over several rows, and after
+// reduceat over rows or with out=, even from a loop flagged
+// NPY_METH_NO_FLOATINGPOINT_ERRORS.  Infinities and NaNs are values to these
+// loops, not errors, and the steps of a double-double operation raise flags
+// its result does not mean (inf + 1 computes inf - inf on the way), so the
+// binary loops clear the flags NumPy reports (invalid, divide by zero,
+// overflow, underflow) that they raised on the calling thread.  Testing the
+// flags costs a few nanoseconds per call; saving and restoring the whole
+// status would cost about a hundred.
+struct fp_status_kept {
+    static constexpr int reported = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW;
+    const int before = std::fetestexcept(reported);
+    fp_status_kept() = default;
+    ~fp_status_kept() {
+        const int raised = std::fetestexcept(reported) & ~before;
+        if (raised) std::feclearexcept(raised);
+    }
+    fp_status_kept(const fp_status_kept &) = delete;
+    fp_status_kept &operator=(const fp_status_kept &) = delete;
+};
+
 template <engine::unary_op OP, dubla (*Op)(dubla)>
 int unary_engine_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[],
                       const npy_intp strides[], NpyAuxData *) {
@@ -822,10 +934,13 @@ int unary_engine_loop(PyArrayMethod_Context *, char *const data[], const npy_int
 template <engine::binary_op OP, dubla (*Op)(dubla, dubla)>
 int binary_engine_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[],
                        const npy_intp strides[], NpyAuxData *) {
+    const fp_status_kept keep;
     const npy_intp n = dims[0];
     if (is_reduction(data, strides)) {
         if (OP == engine::binary_op::add)
             sum_into(data, n, strides);
+        else if (OP == engine::binary_op::mul)
+            product_into(data, n, strides);
         else
             fold<Op>(data, n, strides);
         return 0;
@@ -1072,12 +1187,18 @@ __m128d fmin_v(const vec_cmp &c) { return _mm_or_pd(nan_mask(c.bh), c.lt()); }
 template <dubla (*Op)(dubla, dubla), __m128d (*V)(const vec_cmp &)>
 int select_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp dims[], const npy_intp strides[],
                 NpyAuxData *aux) {
-    if (strides[0] != 16 || strides[1] != 16 || strides[2] != 16 || is_reduction(data, strides))
+    const fp_status_kept keep;
+    const npy_intp n = dims[0];
+    // Two elements at a time are both read before either is written, so an
+    // output that overlaps an input other than exactly (accumulate's, one
+    // element ahead of its first input) goes element by element, in order.
+    if (strides[0] != 16 || strides[1] != 16 || strides[2] != 16 || is_reduction(data, strides) ||
+        overlaps(n, data[0], 16, data[2], 16) || overlaps(n, data[1], 16, data[2], 16))
         return binary_loop<Op>(ctx, data, dims, strides, aux);
     const char *a = data[0], *b = data[1];
     char *r = data[2];
     npy_intp i = 0;
-    for (; i + 1 < dims[0]; i += 2, a += 32, b += 32, r += 32) {
+    for (; i + 1 < n; i += 2, a += 32, b += 32, r += 32) {
         const vec_cmp c(a, b);
         const __m128d m = V(c);
         const __m128d h = _mm_or_pd(_mm_and_pd(m, c.ah), _mm_andnot_pd(m, c.bh));
@@ -1085,7 +1206,7 @@ int select_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp d
         _mm_storeu_pd(reinterpret_cast<double *>(r), _mm_unpacklo_pd(h, l));
         _mm_storeu_pd(reinterpret_cast<double *>(r + 16), _mm_unpackhi_pd(h, l));
     }
-    if (i < dims[0]) store(r, Op(load(a), load(b)));
+    if (i < n) store(r, Op(load(a), load(b)));
     return 0;
 }
 bool isnan_(dubla a) { return dubla_isnan(a) != 0; }
@@ -1190,18 +1311,10 @@ int vecdot_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims
     return 0;
 }
 
-// np.add.reduce: +0 for an empty reduction, the start marker of sum_into
-// otherwise.
-int add_initial(PyArrayMethod_Context *, npy_bool reduction_is_empty, void *initial) {
-    store(static_cast<char *>(initial), reduction_is_empty ? dubla_from_double(0.0) : dubla_from_hi_lo(-0.0, -0.0));
-    return 1;
-}
-
-// Empty reductions start from the identity (1 for multiply); non-empty ones
-// from their first element.
+// The start values of np.add.reduce and np.multiply.reduce, empty or not: the
+// identities (see has_bits for how the loops read them).
 template <int Identity>
-int reduction_initial(PyArrayMethod_Context *, npy_bool reduction_is_empty, void *initial) {
-    if (!reduction_is_empty) return 0;
+int identity_initial(PyArrayMethod_Context *, npy_bool, void *initial) {
     store(static_cast<char *>(initial), dubla_from_double(Identity));
     return 1;
 }
@@ -1309,9 +1422,9 @@ void register_ufuncs() {
 
     struct binary_def { const char *name; strided_loop *loop; void *initial; };
     const binary_def binary[] = {
-        {"add", binary_engine_loop<B::add, add_>, reinterpret_cast<void *>(&add_initial)},
+        {"add", binary_engine_loop<B::add, add_>, reinterpret_cast<void *>(&identity_initial<0>)},
         {"subtract", binary_engine_loop<B::sub, sub_>, nullptr},
-        {"multiply", binary_engine_loop<B::mul, mul_>, reinterpret_cast<void *>(&reduction_initial<1>)},
+        {"multiply", binary_engine_loop<B::mul, mul_>, reinterpret_cast<void *>(&identity_initial<1>)},
         {"divide", binary_engine_loop<B::div, dubla_div>, nullptr},
         {"power", binary_engine_loop<B::pow, dubla_pow>, nullptr},
         {"fmod", binary_engine_loop<B::fmod, dubla_fmod>, nullptr},
@@ -1352,6 +1465,15 @@ void register_ufuncs() {
 // ---------------------------------------------------------------------------
 // The dtype itself
 // ---------------------------------------------------------------------------
+
+// The number of an ArrFuncs slot (compare, nonzero, argmax, argmin) for the
+// NumPy running: NumPy 2.4's headers number them from 1 << 11, those before it
+// from 1 << 10, and NumPy 2.0-2.3 refuse the new numbers ("Invalid slot"), so
+// a module built against 2.4 headers would not load there.
+int arrfuncs_slot(int header_slot) {
+    const int offset = PyArray_RUNTIME_VERSION >= 0x15 /* 2.4 */ ? (1 << 11) : (1 << 10);
+    return header_slot - _NPY_DT_ARRFUNCS_OFFSET + offset;
+}
 
 template <class T> void add_int_casts(std::vector<cast_def> &out, PyArray_DTypeMeta *dt) {
     out.push_back({dt, nullptr, NPY_SAFE_CASTING, from_loop<T, int_to_dubla<T>>, nullptr, "int_to_float128dd",
@@ -1449,10 +1571,10 @@ void init_dtype() {
         {NPY_DT_ensure_canonical, reinterpret_cast<void *>(&ensure_canonical)},
         {NPY_DT_setitem, reinterpret_cast<void *>(&setitem)},
         {NPY_DT_getitem, reinterpret_cast<void *>(&getitem)},
-        {NPY_DT_PyArray_ArrFuncs_compare, reinterpret_cast<void *>(&compare)},
-        {NPY_DT_PyArray_ArrFuncs_nonzero, reinterpret_cast<void *>(&nonzero)},
-        {NPY_DT_PyArray_ArrFuncs_argmax, reinterpret_cast<void *>(&argmax)},
-        {NPY_DT_PyArray_ArrFuncs_argmin, reinterpret_cast<void *>(&argmin)},
+        {arrfuncs_slot(NPY_DT_PyArray_ArrFuncs_compare), reinterpret_cast<void *>(&compare)},
+        {arrfuncs_slot(NPY_DT_PyArray_ArrFuncs_nonzero), reinterpret_cast<void *>(&nonzero)},
+        {arrfuncs_slot(NPY_DT_PyArray_ArrFuncs_argmax), reinterpret_cast<void *>(&argmax)},
+        {arrfuncs_slot(NPY_DT_PyArray_ArrFuncs_argmin), reinterpret_cast<void *>(&argmin)},
         {0, nullptr},
     };
     PyArrayDTypeMeta_Spec spec = {scalar_type, NPY_DT_NUMERIC, spec_ptrs.data(), dtype_slots, nullptr};

@@ -1,7 +1,8 @@
 // dubla_dtype_matmul.hpp - the matmul kernel of Float128DType, written once
 // over the engine's named vector operations (dubla_dtype_matmul.inc) and built
 // per instruction set (dubla_dtype_matmul_<target>.cpp), plus the choice of
-// kernel for the engine's target.
+// kernel for the engine's target.  Each target's kernel is part of that
+// target's self-check (dubla_engine_py.cpp): it must give rows_scalar's bytes.
 //
 // Output element (i, j) is acc = a[i,0]*b[0,j], then acc = acc + a[i,k]*b[k,j]
 // for k = 1, 2, ... with the steps of dubla_mul and dubla_add: every lane of

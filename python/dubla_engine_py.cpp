@@ -1,35 +1,143 @@
-// dubla_engine_py.cpp - simd_target, set_num_threads and get_num_threads.
+// dubla_engine_py.cpp - simd_target, set_num_threads and get_num_threads; and
+// at import, the engine's first choices (target, thread count) with their
+// warnings, and the known-answer check of the dtype's matmul kernels.
 #include "dubla_engine_py.hpp"
 
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "dubla_arrays.hpp"
+#include "dubla_dtype_matmul.hpp"
 #include "engine.hpp"
 
 namespace py = pybind11;
 
 namespace dubla_py {
 
+// set_num_threads's argument: any Python int (or object with __index__, but
+// not a float), clamped into the range of long long.
+struct thread_count_arg {
+    long long value = 0;
+};
+
+}  // namespace dubla_py
+
+namespace pybind11 {
+namespace detail {
+
+template <>
+struct type_caster<dubla_py::thread_count_arg> {
+    PYBIND11_TYPE_CASTER(dubla_py::thread_count_arg, const_name("int"));
+
+    bool load(handle src, bool) {
+        if (!src || PyFloat_Check(src.ptr())) return false;
+        object i = reinterpret_steal<object>(PyNumber_Index(src.ptr()));
+        if (!i) {
+            PyErr_Clear();
+            return false;
+        }
+        int overflow = 0;
+        long long v = PyLong_AsLongLongAndOverflow(i.ptr(), &overflow);
+        if (v == -1 && PyErr_Occurred()) {
+            PyErr_Clear();
+            return false;
+        }
+        value.value = overflow > 0 ? LLONG_MAX : overflow < 0 ? LLONG_MIN : v;
+        return true;
+    }
+};
+
+}  // namespace detail
+}  // namespace pybind11
+
+namespace dubla_py {
+
+namespace {
+
+// The matmul kernel of `target` against the scalar one on a 3 x 5 by 5 x 19
+// product: two rows at a time and an odd one, full vectors and zero-padded
+// lanes of every width, and products above the splitting guard, tiny ones,
+// zeros, infinities and NaNs among normalised ones.
+const char *matmul_self_check(const char *target) {
+    namespace M = matmul;
+    M::rows_fn rows = std::strcmp(target, "avx512") == 0 ? M::rows_avx512
+                      : std::strcmp(target, "avx2") == 0 ? M::rows_avx2
+                      : std::strcmp(target, "sse2") == 0 ? M::rows_sse2
+                                                         : nullptr;
+    if (rows == nullptr) return nullptr;
+    constexpr int m = 3, n = 5, p = 19, ld = 24;
+    static const double specials[] = {1e300, -1e-300, 0.0, __builtin_inf(), __builtin_nan(""), 1e-200, -0.0};
+    double a[m * n * 2], bh[n * ld] = {}, bl[n * ld] = {};
+    for (int i = 0; i < m * n; ++i) {
+        const double f = 0.6180339887498949 * (i + 1) - static_cast<long>(0.6180339887498949 * (i + 1));
+        a[2 * i] = (2.0 * f - 1.0) * (1 << (i % 7)), a[2 * i + 1] = a[2 * i] * (f - 0.5) * 0x1p-53;
+    }
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < p; ++j) {
+            const int i = k * p + j;
+            const double f = 0.7548776662466927 * (i + 1) - static_cast<long>(0.7548776662466927 * (i + 1));
+            bh[k * ld + j] = (2.0 * f - 1.0) * (1 << (i % 5)), bl[k * ld + j] = bh[k * ld + j] * (0.5 - f) * 0x1p-53;
+        }
+    a[2 * 7] = specials[0], a[2 * 7 + 1] = 0.0;  // row 1, column 2
+    for (int s = 1; s < 7; ++s) bh[(s % n) * ld + 3 * s] = specials[s], bl[(s % n) * ld + 3 * s] = 0.0;
+    double got[m * p * 2], want[m * p * 2], acc[4 * ld];
+    M::args J{reinterpret_cast<const char *>(a), nullptr, bh, bl, ld, n, p, n * 16, 16, p * 16, 16};
+    J.c = reinterpret_cast<char *>(got);
+    rows(J, 0, m, acc);
+    J.c = reinterpret_cast<char *>(want);
+    M::rows_scalar(J, 0, m, acc);
+    return std::memcmp(got, want, sizeof got) == 0 ? nullptr : "matmul";
+}
+
+// The engine's pending warnings as RuntimeWarnings (each is handed out once,
+// so a module imported again, in another interpreter, repeats none).
+void issue_engine_warnings() {
+    for (const std::string &w : quadd::engine::take_warnings())
+        if (PyErr_WarnEx(PyExc_RuntimeWarning, w.c_str(), 1) < 0) throw py::error_already_set();
+}
+
+}  // namespace
+
 void register_engine(py::module_ &m) {
     m.def("simd_target", [] { return std::string(quadd::engine::target_name()); },
           "simd_target() -> str\n\n"
           "The vector instruction set the array functions run on: 'scalar', 'sse2',\n"
-          "'avx2' or 'avx512'.  Chosen once, at the first array call: the best the\n"
-          "processor supports up to AVX2, or the one named by the environment\n"
-          "variable DUBLA_SIMD (a target the processor lacks gives the best\n"
-          "available; AVX-512 is used only when named).\n"
+          "'avx2' or 'avx512'.  Chosen once, at import: the best the processor and\n"
+          "the operating system support, or the one named by the environment\n"
+          "variable DUBLA_SIMD (another value, or a target the processor lacks,\n"
+          "gives the best available with a RuntimeWarning).  A target is used only\n"
+          "after its vector kernels have given the scalar functions' bits on a\n"
+          "fixed set of inputs; one that does not gives way to the next one down,\n"
+          "with a RuntimeWarning.\n"
           "Every target gives the same bits as the scalar functions.");
-    m.def("set_num_threads", [](int n) {
-              if (n < 1) throw py::value_error("number of threads must be at least 1");
-              quadd::engine::set_num_threads(n);
+    m.def("set_num_threads", [](thread_count_arg n) {
+              if (n.value < 1) throw py::value_error("number of threads must be at least 1");
+              // Lowering the count waits for the workers it ends: without the GIL.
+              const int count = static_cast<int>(
+                  n.value > quadd::engine::max_num_threads ? quadd::engine::max_num_threads : n.value);
+              detail::without_gil([count] { quadd::engine::set_num_threads(count); });
           },
           py::arg("n"),
           "set_num_threads(n) -> None\n\n"
           "Sets how many threads the array functions use for large arrays (the\n"
-          "calling thread counts as one; at most 1024).  Results are the same bits\n"
-          "for any count.  Raises ValueError when n < 1.");
+          "calling thread counts as one).  Counts above 256 are taken as 256;\n"
+          "lowering the count ends the threads above it.  Results are the same\n"
+          "bits for any count.  Raises ValueError when n < 1.");
     m.def("get_num_threads", [] { return quadd::engine::get_num_threads(); },
           "get_num_threads() -> int\n\n"
           "How many threads the array functions use for large arrays: the value of\n"
-          "set_num_threads, else the environment variable DUBLA_NUM_THREADS, else\n"
-          "the number of CPUs available to the process.");
+          "set_num_threads, else the environment variable DUBLA_NUM_THREADS (read\n"
+          "at import; at most 256; a value that is not a whole number of at least 1\n"
+          "is ignored with a RuntimeWarning), else the number of CPUs available to\n"
+          "the process.");
+
+    // The first choices are made now, with the interpreter lock held, so that
+    // their warnings reach Python once and at a known time.
+    quadd::engine::add_self_check(matmul_self_check);
+    quadd::engine::target_name();
+    quadd::engine::get_num_threads();
+    issue_engine_warnings();
 }
 
 }  // namespace dubla_py

@@ -16,6 +16,7 @@
 #include "dubla_engine_py.hpp"
 #include "dubla_arrays_more.hpp"
 #include "dubla_dtype.hpp"
+#include "dubla_version.hpp"
 #include "dask/dubla_dask_py.hpp"
 
 namespace py = pybind11;
@@ -26,7 +27,18 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     m.doc() = "dubla: 128-bit double-double arithmetic module";
 
     // ---- Float128 ---------------------------------------------------------
-    py::class_<float128>(m, "Float128")
+    py::class_<float128>(m, "Float128",
+        "A 128-bit double-double number: the unevaluated sum hi + lo of two binary64\n"
+        "values, with about 32 significant decimal digits.\n\n"
+        "Float128() is zero, Float128(x) takes a float or an int (rounded to the\n"
+        "nearest binary64 first), Float128(text) reads a str, bytes or bytearray\n"
+        "leniently (text without a number reads as zero; what follows the number is\n"
+        "ignored).  str() and repr() give 32 significant digits, truncated.\n\n"
+        "Exact alternatives: Float128.from_string_exact(text) gives the nearest value\n"
+        "to a decimal or hexadecimal number and raises ValueError for anything else;\n"
+        "to_string_exact(), and format() with a type or a precision, give correctly\n"
+        "rounded text; hex()/fromhex(), as_integer_ratio()/from_ratio() and\n"
+        "parts()/from_parts() carry every bit of both parts.")
         .def(py::init<>())
         .def(py::init<dubla_py::real_number>())
         // From text: str (UTF-8), bytes or bytearray, read up to the first NUL.
@@ -54,7 +66,16 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     // The three constructors come first, so a float or int (taken by the
     // double overload in the no-conversion pass) never reaches the fourth,
     // which lets a Python complex be given wherever a Complex128 is expected.
-    py::class_<quadd::complex128>(m, "Complex128")
+    py::class_<quadd::complex128>(m, "Complex128",
+        "A complex number whose real and imaginary parts are Float128 values.\n\n"
+        "Complex128() is zero, Complex128(real, imag=0.0) takes two floats or ints,\n"
+        "Complex128(real, imag) two Float128, Complex128(z) a Python complex; a\n"
+        "Python number is converted to a Complex128 wherever one is expected.  str()\n"
+        "and repr() give both parts with 32 significant digits, truncated.\n\n"
+        "Exact alternatives: build the parts with Float128.from_string_exact (or\n"
+        "fromhex, from_ratio, from_parts) and pass them as Complex128(real, imag);\n"
+        "format() with a type or a precision gives correctly rounded text, and\n"
+        "parts() the four binary64 parts.")
         .def(py::init<>())
         .def(py::init<dubla_py::real_number, dubla_py::real_number>(), py::arg("real"), py::arg("imag") = 0.0)
         .def(py::init<float128, float128>(), py::arg("real"), py::arg("imag") = float128(0.0))
@@ -166,6 +187,8 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     // NumPy dtype: after register_scalars, whose fast constructor makes the
     // Float128 of an indexed element; it defines none of the fast names.
     dubla_py::register_dtype(m);
+    // __version__: the package metadata's, else the CMake project's.
+    dubla_py::register_version(m, DUBLA_VERSION);
     // dubla.dask: Dask sums, means and matmul of Float128DType arrays (when
     // the dtype is there).
     if (py::hasattr(m, "Float128DType")) dubla_py::register_dask(m);

@@ -47,6 +47,7 @@
 #include <string>
 
 #include "complex128.hpp"
+#include "dubla_args.hpp"
 #include "dubla_io.h"
 #include "float128.hpp"
 
@@ -721,22 +722,53 @@ T &self_as(const py::handle self) {
 }
 
 // The pickled state: the bytes of the value and the instance dictionary of
-// a subclass instance (empty for the bound class itself).
+// a subclass instance (empty for the bound class itself); then, for a
+// subclass instance with __slots__ that are set, a third item, the dict of
+// their values.  Dictionary and slots are the ones Python's own objects
+// pickle (object.__getstate__: the instance dict, the set slots by name).
 inline py::tuple state_of(const py::handle self, py::bytes value) {
-    py::object d = py::getattr(self, "__dict__", py::none());
+    static PyObject *object_getstate =
+        py::object(py::module_::import("builtins").attr("object").attr("__getstate__")).release().ptr();
+    py::object own = py::reinterpret_borrow<py::object>(object_getstate)(self);
+    py::object d = own, slots = py::none();
+    if (PyTuple_Check(own.ptr()) && PyTuple_GET_SIZE(own.ptr()) == 2) {
+        d = own[py::int_(0)];
+        slots = own[py::int_(1)];
+    }
     if (!PyDict_Check(d.ptr())) d = py::dict();
+    if (PyDict_Check(slots.ptr()) && PyDict_Size(slots.ptr()) > 0)
+        return py::make_tuple(std::move(value), std::move(d), std::move(slots));
     return py::make_tuple(std::move(value), std::move(d));
 }
 
 // The value bytes of a state made by state_of (exactly n of them) and its
-// dictionary.
+// dictionary; the slots, if any, are set by set_slots_after.
 inline std::pair<std::string, py::object> read_state(const py::tuple &state, std::size_t n) {
     if (state.size() != 2 || !PyBytes_Check(state[0].ptr()) || !PyDict_Check(state[1].ptr()))
-        throw py::type_error("__setstate__: the state must be a (bytes, dict) pair");
+        throw py::type_error("__setstate__: the state must be a (bytes, dict) pair or a (bytes, dict, dict) triple");
     std::string s = state[0].cast<std::string>();
     if (s.size() != n)
         throw py::value_error("__setstate__: the state must hold " + std::to_string(n) + " bytes");
     return {std::move(s), state[1]};
+}
+
+// Replaces the class's __setstate__ (the one py::pickle made, which takes a
+// (bytes, dict) pair) by one that also takes the triple of state_of: it gives
+// the pair to the original, then sets each slot.
+inline void set_slots_after(py::handle cls) {
+    py::object original = cls.attr("__setstate__");
+    py::cpp_function setstate(
+        [original](py::handle self, const py::tuple &state) {
+            if (state.size() != 3) return original(self, state);
+            if (!PyDict_Check(state[2].ptr()))
+                throw py::type_error(
+                    "__setstate__: the state must be a (bytes, dict) pair or a (bytes, dict, dict) triple");
+            py::object result = original(self, py::make_tuple(state[0], state[1]));
+            for (auto item : py::reinterpret_borrow<py::dict>(state[2])) py::setattr(self, item.first, item.second);
+            return result;
+        },
+        py::name("__setstate__"), py::is_method(cls));
+    py::setattr(cls, "__setstate__", setstate);
 }
 
 // Pickling and copying go through copyreg.__newobj__ under every protocol: a
@@ -784,11 +816,13 @@ inline void register_scalars(py::module_ &m) {
             }))
         .def(
             "__reduce_ex__",
-            [](const py::object &self, int) {
+            [](const py::object &self, const index_arg &) {
                 ds::self_as<float128>(self);
                 return ds::reduce(self);
             },
             py::arg("protocol"));
+
+    ds::set_slots_after(f128);
 
     auto c128 = py::reinterpret_borrow<py::class_<complex128>>(class_object<complex128>());
     c128.def(
@@ -813,11 +847,13 @@ inline void register_scalars(py::module_ &m) {
             }))
         .def(
             "__reduce_ex__",
-            [](const py::object &self, int) {
+            [](const py::object &self, const index_arg &) {
                 ds::self_as<complex128>(self);
                 return ds::reduce(self);
             },
             py::arg("protocol"));
+
+    ds::set_slots_after(c128);
 
     // Objects with __complex__ (np.complex64, np.clongdouble, user classes)
     // become a Complex128 wherever one is expected, through the class's

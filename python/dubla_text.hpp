@@ -14,6 +14,7 @@
 #include <string>
 
 #include "complex128.hpp"
+#include "dubla_args.hpp"
 #include "dubla_text_exact.hpp"
 #include "float128.hpp"
 
@@ -284,18 +285,20 @@ inline std::string int_magnitude_bytes(const py::int_ &v, bool &negative) {
     return std::string(b);
 }
 
-inline std::string text_argument(const py::handle &text) {
-    if (py::isinstance<py::str>(text)) return text.cast<std::string>();
+// The bytes of a text argument: a str as UTF-8 (ValueError "<what><repr>"
+// for one with a lone surrogate), bytes and bytearray as they are.
+inline std::string text_argument(const py::handle &text, const char *what) {
+    if (py::isinstance<py::str>(text)) return utf8_of(text, what);
     if (py::isinstance<py::bytes>(text)) return std::string(py::reinterpret_borrow<py::bytes>(text));
     if (py::isinstance<py::bytearray>(text))
         return std::string(PyByteArray_AsString(text.ptr()), (size_t)PyByteArray_Size(text.ptr()));
     throw py::type_error("expected str, bytes or bytearray, not " +
-                         std::string(py::str(text.get_type().attr("__name__"))));
+                         std::string(py::str(py::type::handle_of(text).attr("__name__"))));
 }
 
 template <class Parse>
 quadd::float128 parse_or_value_error(const py::object &text, Parse parse, const char *what) {
-    const std::string s = text_argument(text);
+    const std::string s = text_argument(text, what);
     try {
         return parse(s);
     } catch (const std::invalid_argument &) {
@@ -303,18 +306,25 @@ quadd::float128 parse_or_value_error(const py::object &text, Parse parse, const 
     }
 }
 
+// The UTF-8 bytes of a format specification; one with a lone surrogate
+// (which no specification uses) is invalid.
+inline std::string spec_text(const py::str &spec, const char *type_name) {
+    return utf8_of(spec, std::string("Invalid format specifier for object of type '") + type_name + "': ");
+}
+
 // Adds the exact text methods to the bound classes Float128 and Complex128.
 inline void register_text_exact(py::module_ &, py::object float128_class, py::object complex128_class) {
     using quadd::float128;
     auto f = py::reinterpret_borrow<py::class_<float128>>(float128_class);
-    f.def("__format__", &format_float128, py::arg("format_spec"));
+    f.def(
+        "__format__",
+        [](const float128 &x, const py::str &spec) { return format_float128(x, spec_text(spec, "Float128")); },
+        py::arg("format_spec"));
     f.def(
         "to_string_exact",
         [](const float128 &x, const py::object &digits) {
             if (digits.is_none()) return quadd::to_string_exact(x, -1);
-            const long n = py::int_(digits.attr("__index__")()).cast<long>();
-            if (n < 1 || n > 100000) throw py::value_error("digits must lie in [1, 100000]");
-            return quadd::to_string_exact(x, (int)n);
+            return quadd::to_string_exact(x, static_cast<int>(to_index(digits).in_range(1, 100000, "digits")));
         },
         py::arg("digits") = py::none(),
         "Correctly rounded decimal text of the exact value: the shortest text that reads back as the same pair when "
@@ -358,9 +368,9 @@ inline void register_text_exact(py::module_ &, py::object float128_class, py::ob
         "The exact value as (numerator, denominator) in lowest terms, denominator positive.");
     f.def_static(
         "from_ratio",
-        [](const py::int_ &num, const py::int_ &den) {
+        [](const index_arg &num, const index_arg &den) {
             bool nn, dn;
-            const std::string a = int_magnitude_bytes(num, nn), b = int_magnitude_bytes(den, dn);
+            const std::string a = int_magnitude_bytes(num.value, nn), b = int_magnitude_bytes(den.value, dn);
             if (b.empty()) {
                 PyErr_SetString(PyExc_ZeroDivisionError, "Float128.from_ratio: zero denominator");
                 throw py::error_already_set();
@@ -375,7 +385,8 @@ inline void register_text_exact(py::module_ &, py::object float128_class, py::ob
     auto c = py::reinterpret_borrow<py::class_<quadd::complex128>>(complex128_class);
     c.def(
         "__format__",
-        [](const quadd::complex128 &z, const std::string &spec) {
+        [](const quadd::complex128 &z, const py::str &spec_arg) {
+            const std::string spec = spec_text(spec_arg, "Complex128");
             if (spec.empty()) return z.to_string();
             format_spec f = parse_format_spec(spec, "Complex128");
             if (f.zero_pad) throw py::value_error("Zero padding is not allowed in complex format specifier");

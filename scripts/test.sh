@@ -20,12 +20,19 @@ if [ ${#apt_need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${apt_need[@]}"
 fi
 
-# Python, in the project's virtual environment .venv (scripts/venv.sh): build
-# tools for our own CMake build, then the module with its test extra, at the
-# versions of scripts/constraints.txt.
+# Python, in the project's virtual environment .venv (scripts/venv.sh), at the
+# versions of scripts/constraints.txt: build tools for our own CMake build;
+# then the module as users get it, the sdist and a manylinux wheel built from
+# it and checked in a fresh virtual environment (scripts/build_wheels.sh for
+# the .venv's Python); then that wheel with its test extra in .venv, where the
+# Python suite below runs against it.
 source "$ROOT/scripts/venv.sh"
 "$PY" -m pip install --quiet cmake ninja pybind11
-"$PY" -m pip install --quiet "${ROOT}[test]"
+bash "$ROOT/scripts/build_wheels.sh" "$PY"
+tag=$("$PY" -c 'import sys; print("cp%d%d" % sys.version_info[:2])')
+wheel=$(ls "$ROOT"/dist/dubla-*-"$tag"-"$tag"-manylinux*.whl)
+"$PY" -m pip install --quiet --force-reinstall --no-deps "$wheel"
+"$PY" -m pip install --quiet "${wheel}[test]"
 
 # C and C++ tests.
 cmake -S "$ROOT" -B "$ROOT/build/test" -G Ninja -DCMAKE_BUILD_TYPE=Release \

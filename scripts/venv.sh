@@ -17,7 +17,10 @@ if [ ! -x "$VENV/bin/python" ]; then
 fi
 export VIRTUAL_ENV="$VENV"
 export PATH="$VENV/bin:$PATH"
-# Also applies to the build environments pip makes for `pip install .`.
+# Also applies to the build environments pip makes for `pip install .` and
+# `pip wheel`; pip 25.3 and later read build constraints from their own
+# variable (older ones ignore it).
 export PIP_CONSTRAINT="$ROOT/scripts/constraints.txt"
+export PIP_BUILD_CONSTRAINT="$PIP_CONSTRAINT"
 export PIP_DISABLE_PIP_VERSION_CHECK=1
 PY="$VENV/bin/python"

@@ -179,6 +179,7 @@ void fill_scalar(kernel_table &t) {
     t.binary[static_cast<int>(binary_op::pow)] = scalar_binary<dubla_pow>;
     t.binary[static_cast<int>(binary_op::fmod)] = scalar_binary<dubla_fmod>;
     t.binary[static_cast<int>(binary_op::atan2)] = scalar_binary<dubla_atan2>;
+    t.reduce = &detail::reduce_kernels_baseline();
 }
 
 void unary(unary_op op, size_t n, const char *a, std::ptrdiff_t sa, char *r, std::ptrdiff_t sr) {

@@ -8,6 +8,8 @@
 #define DUBLA_ENGINE_HPP
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 namespace quadd {
 namespace engine {
@@ -28,9 +30,14 @@ void binary(binary_op op, std::size_t n, const char *a, std::ptrdiff_t sa,
             const char *b, std::ptrdiff_t sb, char *r, std::ptrdiff_t sr);
 
 // Thread pool: fixed chunking, so results never depend on the thread count.
-// Default: the CPUs available to the process, or DUBLA_NUM_THREADS.
+// Default: DUBLA_NUM_THREADS (a whole number, white space around it allowed),
+// else the CPUs available to the process; read at the first call.  A value
+// that is not a whole number of at least 1 is ignored with a warning
+// (take_warnings).  Counts are clamped into [1, max_num_threads].
+constexpr int max_num_threads = 256;
 int get_num_threads();
-void set_num_threads(int n);  // n >= 1 (smaller values count as 1)
+// Lowering the count ends the workers above it before returning.
+void set_num_threads(int n);
 // Runs fn(ctx, begin, end) over [0, n) split into consecutive chunks of
 // `chunk` items (the last may be shorter); chunks may run on any thread in any
 // order; returns when all are done.  Runs inline when the pool has one thread
@@ -38,16 +45,41 @@ void set_num_threads(int n);  // n >= 1 (smaller values count as 1)
 void parallel_chunks(std::size_t n, std::size_t chunk,
                      void (*fn)(void *ctx, std::size_t begin, std::size_t end), void *ctx);
 
-// "scalar", "sse2", "avx2" or "avx512": the target in use.  Chosen once: the
-// best the CPU supports, or DUBLA_SIMD when set to one of these names (a
-// target the CPU lacks falls back to the best available).
+// "scalar", "sse2", "avx2" or "avx512": the target in use.  Chosen once, at
+// the first use: the best the CPU and the operating system support (AVX-512
+// included), or DUBLA_SIMD when set to one of these names (white space around
+// it allowed).  Another value, or a target the CPU lacks, gives the best
+// available with a warning (take_warnings).
+//
+// Before its first use a vector target runs a known-answer check: each of its
+// vector kernels (and each check added by add_self_check) must give the
+// scalar target's bytes on a fixed set of rows.  A target that fails is not
+// used: the next one down (avx512, avx2, sse2, scalar) is checked and taken,
+// and one warning names the targets that failed and why.  Test only: the
+// environment variable DUBLA_SELFCHECK_FAIL, read once, names targets
+// (comma-separated) whose check is made to fail.
 const char *target_name();
 
+// Messages about the engine's run-time choices that a user should see (an
+// environment value it cannot use, a target that failed its check), each
+// handed out once: those not yet taken, oldest first.
+std::vector<std::string> take_warnings();
+
+// Adds a known-answer check of kernels outside the engine that follow its
+// target (the dtype's matmul): fn(target name) gives nullptr when they give
+// the scalar target's bytes, else the name of what differs.  Run with the
+// engine's own check of each target; if the target in use has already been
+// chosen, it is checked now (and left, with a warning, if it fails).  Adding
+// the same fn again does nothing.
+typedef const char *(*self_check_fn)(const char *target);
+void add_self_check(self_check_fn fn);
+
 // Tests only: switches the target for the whole process ("scalar", "sse2",
-// "avx2", "avx512").  Returns false, changing nothing, when the CPU lacks it.
-// Not to be called while another thread is inside the engine.
+// "avx2", "avx512"), checked as above (a target that fails gives the next one
+// down).  Returns false, changing nothing, when the CPU lacks it.  Not to be
+// called while another thread is inside the engine.
 bool force_target(const char *name);
-// Whether the CPU (and this build) can run `name`.
+// Whether the CPU, its operating system (and this build) can run `name`.
 bool target_supported(const char *name);
 
 }  // namespace engine

@@ -21,7 +21,10 @@
 
 #include <stddef.h>
 
+#include <string>
+
 #include "engine.hpp"
+#include "reduce_kernels.hpp"
 
 namespace quadd {
 namespace engine {
@@ -33,6 +36,7 @@ struct kernel_table {
     const char *name;
     unary_kernel unary[static_cast<int>(unary_op::count_)];
     binary_kernel binary[static_cast<int>(binary_op::count_)];
+    const detail::reduce_kernels *reduce;  // the block kernels of the reductions (reduce.cpp)
 };
 
 // Each fills the entries it has vector kernels for and leaves the rest alone.
@@ -50,6 +54,20 @@ void fill_scalar(kernel_table &t);
 const kernel_table &current_table();
 // The scalar table, for the rows of ops a target has no kernel for.
 const kernel_table &scalar_table();
+
+// The known-answer check of a target's table against the scalar table
+// (selfcheck.cpp): nullptr when every vector kernel gives the scalar bytes,
+// else the name of the first operation that does not.  `spoil` (test only)
+// alters the first result compared, so that the check fails.
+const char *check_target(const kernel_table &t, bool spoil);
+
+// Queues a message for take_warnings().
+void note_warning(std::string message);
+// `value` quoted for a message: at most 40 characters, anything but
+// printable ASCII as \xNN.
+std::string quote_env(const char *value);
+// `s` without the white space around it.
+std::string strip(const char *s);
 
 }  // namespace engine
 }  // namespace quadd

@@ -10,7 +10,9 @@
 //
 // Lifetime: the pool is created on first parallel use and never destroyed
 // (no static destructor joins threads that may be blocked at exit; the
-// workers, idle on a condition variable, end with the process).  In the child
+// workers, idle on a condition variable, end with the process).  Workers are
+// started as jobs need them, up to the thread count less one; lowering the
+// count with set_num_threads ends and joins the workers above it.  In the child
 // of a fork only the forking thread exists: the child forgets the parent's
 // pool (leaking it, since its locks may be held by threads that are gone) and
 // builds a fresh one on its next parallel call.
@@ -21,7 +23,9 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,8 +35,6 @@ namespace quadd {
 namespace engine {
 
 namespace {
-
-constexpr int max_threads = 1024;
 
 struct job {
     void (*fn)(void *, size_t, size_t);
@@ -55,19 +57,26 @@ void run(job &j) {
 }
 
 struct pool {
+    struct worker_slot {
+        std::thread thread;
+        bool retire = false;  // guarded by pool::m
+    };
+
     std::mutex busy;  // held by the caller of the running job
     std::mutex m;     // guards everything below
     std::condition_variable work, finished;
     job *current = nullptr;
     unsigned long generation = 0;
-    int helpers = 0;   // workers allowed to take part in the current job
-    int spawned = 0;   // workers started (worker i takes part when i < helpers)
+    int helpers = 0;  // workers allowed to take part in the current job
+    // Worker i at index i (it takes part when i < helpers).
+    std::vector<std::unique_ptr<worker_slot>> workers;
 
-    void worker(int index) {
+    void worker(int index, worker_slot *self) {
         unsigned long seen = 0;
         std::unique_lock<std::mutex> lk(m);
         for (;;) {
-            work.wait(lk, [&] { return generation != seen; });
+            work.wait(lk, [&] { return generation != seen || self->retire; });
+            if (self->retire) return;
             seen = generation;
             job *j = current;
             if (j == nullptr || index >= helpers) continue;
@@ -80,21 +89,53 @@ struct pool {
         }
     }
 
-    // Starts workers up to `want`; stops early if the system refuses a thread.
+    // Starts workers up to `want`; stops early if the system refuses a
+    // thread.  Called with m held.
     void grow(int want) {
+        try {
+            workers.reserve(static_cast<std::size_t>(want));
+        } catch (...) {
+            return;
+        }
         // Workers block every signal: signals go to the application's threads.
         sigset_t all, old;
         sigfillset(&all);
         pthread_sigmask(SIG_SETMASK, &all, &old);
-        while (spawned < want) {
+        while (static_cast<int>(workers.size()) < want) {
+            std::unique_ptr<worker_slot> w;
             try {
-                std::thread(&pool::worker, this, spawned).detach();
+                w.reset(new worker_slot());
+                w->thread = std::thread(&pool::worker, this, static_cast<int>(workers.size()), w.get());
             } catch (...) {
                 break;
             }
-            ++spawned;
+            workers.push_back(std::move(w));  // no reallocation: reserved above
         }
         pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    }
+
+    // Ends the workers from index `keep` on and waits for them (a worker
+    // still in a chunk of the running job finishes it first).
+    void shrink(int keep) {
+        std::vector<std::unique_ptr<worker_slot>> gone;
+        {
+            std::lock_guard<std::mutex> lk(m);
+            if (static_cast<int>(workers.size()) <= keep) return;
+            for (std::size_t i = static_cast<std::size_t>(keep); i < workers.size(); ++i) {
+                workers[i]->retire = true;
+                gone.push_back(std::move(workers[i]));
+            }
+            workers.resize(static_cast<std::size_t>(keep));
+        }
+        work.notify_all();
+        for (std::unique_ptr<worker_slot> &w : gone) {
+            if (w->thread.get_id() == std::this_thread::get_id()) {
+                w->thread.detach();  // a chunk lowered the count: this worker ends when it returns
+                w.release();         // and keeps its slot
+            } else {
+                w->thread.join();
+            }
+        }
     }
 };
 
@@ -126,20 +167,28 @@ pool &get_pool() {
     return *p;
 }
 
+int clamp_threads(long long n) {
+    return n < 1 ? 1 : n > max_num_threads ? max_num_threads : static_cast<int>(n);
+}
+
 int default_threads() {
     const char *env = getenv("DUBLA_NUM_THREADS");
-    if (env != nullptr && *env != '\0') {
+    const std::string s = strip(env);
+    if (!s.empty()) {
         char *end = nullptr;
-        const long v = strtol(env, &end, 10);
-        if (end != env && *end == '\0' && v >= 1) return v > max_threads ? max_threads : static_cast<int>(v);
+        const long long v = strtoll(s.c_str(), &end, 10);  // too large: LLONG_MAX, capped below
+        if (end != s.c_str() && *end == '\0' && v >= 1) return clamp_threads(v);
+        note_warning("dubla: DUBLA_NUM_THREADS=" + quote_env(env) +
+                     " is not a whole number of at least 1; it is ignored and the number of CPUs "
+                     "available is used");
     }
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) {
         const int c = CPU_COUNT(&set);
-        if (c >= 1) return c;
+        if (c >= 1) return clamp_threads(c);
     }
     const unsigned h = std::thread::hardware_concurrency();
-    return h >= 1 ? static_cast<int>(h) : 1;
+    return h >= 1 ? clamp_threads(h) : 1;
 }
 
 }  // namespace
@@ -147,17 +196,22 @@ int default_threads() {
 int get_num_threads() {
     int n = thread_count.load(std::memory_order_relaxed);
     if (n == 0) {
-        int expected = 0;
-        thread_count.compare_exchange_strong(expected, default_threads());
+        // The environment is read (and a bad value reported) once.
+        static std::once_flag read_env;
+        std::call_once(read_env, [] {
+            if (thread_count.load(std::memory_order_relaxed) != 0) return;
+            int expected = 0;
+            thread_count.compare_exchange_strong(expected, default_threads());
+        });
         n = thread_count.load(std::memory_order_relaxed);
     }
     return n;
 }
 
 void set_num_threads(int n) {
-    if (n < 1) n = 1;
-    if (n > max_threads) n = max_threads;
+    n = clamp_threads(n);
     thread_count.store(n, std::memory_order_relaxed);
+    if (pool *p = the_pool.load(std::memory_order_acquire)) p->shrink(n - 1);
 }
 
 void parallel_chunks(size_t n, size_t chunk, void (*fn)(void *, size_t, size_t), void *ctx) {
@@ -177,8 +231,11 @@ void parallel_chunks(size_t n, size_t chunk, void (*fn)(void *, size_t, size_t),
     }
     {
         std::lock_guard<std::mutex> lk(p.m);
-        const int want = threads - 1 < static_cast<int>(j.nchunks) - 1 ? threads - 1 : static_cast<int>(j.nchunks) - 1;
-        if (p.spawned < want) p.grow(want);
+        // The count again, under the lock that set_num_threads shrinks the
+        // pool under: a job never starts workers above a count just lowered.
+        const std::size_t count = static_cast<std::size_t>(get_num_threads());
+        const int want = static_cast<int>(count - 1 < j.nchunks - 1 ? count - 1 : j.nchunks - 1);
+        if (static_cast<int>(p.workers.size()) < want) p.grow(want);
         p.helpers = want;
         p.current = &j;
         ++p.generation;

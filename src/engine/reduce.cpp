@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dubla_utils.h"
-#include "engine.hpp"
+#include "engine_internal.hpp"
 #include "reduce_kernels.hpp"
 
 namespace quadd {
@@ -38,21 +38,9 @@ using detail::pair2;
 
 constexpr std::size_t kBlocksPerTask = 16;  // blocks handed to a worker at once
 
-// The AVX2 table when the CPU has AVX2 and FMA, unless DUBLA_SIMD names a
-// lesser target ("scalar" or "sse2"); chosen once.
-const detail::reduce_kernels &kernels() {
-    static const detail::reduce_kernels &chosen = [] () -> const detail::reduce_kernels & {
-        const char *forced = std::getenv("DUBLA_SIMD");
-        const bool lesser = forced && (std::strcmp(forced, "scalar") == 0 || std::strcmp(forced, "sse2") == 0);
-#if defined(__x86_64__) || defined(__i386__)
-        if (!lesser && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
-            return detail::reduce_kernels_avx2();
-#endif
-        (void)lesser;
-        return detail::reduce_kernels_baseline();
-    }();
-    return chosen;
-}
+// The block kernels of the engine's target: AVX2 with FMA on the avx2 and
+// avx512 targets, the baseline on the others.
+const detail::reduce_kernels &kernels() { return *current_table().reduce; }
 
 // Folds the block partials pairwise, neighbours first; an odd last partial
 // moves up a level unchanged.  Empty: (+0, +0).

@@ -410,12 +410,20 @@ TEST_F(EngineState, TargetsAndThreadCounts) {
     EXPECT_FALSE(target_supported("neon"));
     EXPECT_FALSE(force_target("neon"));
     EXPECT_FALSE(force_target(nullptr));
+    // Every target the processor has passes its self-check and is taken as named.
+    for (const std::string &t : targets()) {
+        ASSERT_TRUE(force_target(t.c_str()));
+        EXPECT_EQ(target_name(), t);
+    }
+    EXPECT_TRUE(take_warnings().empty());
     ASSERT_TRUE(force_target("sse2"));
     EXPECT_STREQ(target_name(), "sse2");
     set_num_threads(3);
     EXPECT_EQ(get_num_threads(), 3);
     set_num_threads(0);
     EXPECT_EQ(get_num_threads(), 1);
+    set_num_threads(1 << 30);
+    EXPECT_EQ(get_num_threads(), max_num_threads);
 }
 
 }  // namespace

@@ -241,6 +241,15 @@ def products_and_exact(x, y):
         return mpmath.fsum(mpmath.mpf(float(a)) * mpmath.mpf(float(b)) for a, b in zip(x, y))
 
 
+def bound(name, n):
+    """The error bound the docstrings state for a reduction of n elements, as a
+    multiple of 2^-106 * sum|terms|: m rows per lane, L levels of blocks."""
+    levels = int(np.ceil(np.log2(max(1, -(-n // 1024)))))
+    lane = min(-(-n // 8), 128)
+    return {"sum_arrays": 3 * (lane + 2 + levels), "dot_arrays": 8 + 3 * (lane + 2 + levels),
+            "sum_float64": 10 + 3 * levels, "dot_float64": 10 + 3 * levels}[name] * 2.0**-106
+
+
 REDUCTION_CASES = [(n, c) for n in (1, 7, 1023, 1025, 9000) for c in (0, 12, 30)]
 
 
@@ -248,11 +257,10 @@ REDUCTION_CASES = [(n, c) for n in (1, 7, 1023, 1025, 9000) for c in (0, 12, 30)
 def test_float64_reductions_against_mpmath(n, cond_exp):
     x = ill_conditioned(n + cond_exp, n, cond_exp) if n > 3 else np.random.default_rng(n).normal(size=n)
     y = np.random.default_rng(n).uniform(0.5, 2.0, n)
-    # Relative 2^-104 plus the condition number sum|x_i| / |sum| times 2^-106.
     want, scale = exact(x), float(np.abs(x).sum())
-    assert error_of(dubla.sum_float64(x), want) <= 2.0**-104 * abs(want) + 2.0**-106 * scale
+    assert error_of(dubla.sum_float64(x), want) <= bound("sum_float64", n) * scale
     want, scale = products_and_exact(x, y), float(np.abs(x) @ y)
-    assert error_of(dubla.dot_float64(x, y), want) <= 2.0**-104 * abs(want) + 2.0**-106 * scale
+    assert error_of(dubla.dot_float64(x, y), want) <= bound("dot_float64", n) * scale
 
 
 @pytest.mark.parametrize("n,cond_exp", REDUCTION_CASES)
@@ -265,11 +273,66 @@ def test_double_double_reductions_against_mpmath(n, cond_exp):
     other = dubla.rows_from_float64(rng.uniform(0.5, 2.0, n))
     want = exact(rows.ravel())
     scale = float(np.abs(rows).sum())
-    assert error_of(dubla.sum_arrays(rows), want) <= 2.0**-106 * scale
+    assert error_of(dubla.sum_arrays(rows), want) <= bound("sum_arrays", n) * scale
     with mpmath.workprec(2300):
         want_dot = mpmath.fsum((mpmath.mpf(float(a)) + mpmath.mpf(float(b))) * mpmath.mpf(float(c))
                                for (a, b), c in zip(rows, other[:, 0]))
-    assert error_of(dubla.dot_arrays(rows, other), want_dot) <= 2.0**-104 * float(np.abs(rows[:, 0]) @ other[:, 0])
+    scale = float(np.abs(rows[:, 0]) @ other[:, 0])
+    assert error_of(dubla.dot_arrays(rows, other), want_dot) <= bound("dot_arrays", n) * scale
+
+
+def hexes(text):
+    return np.array([float.fromhex(t) for t in text.split()])
+
+
+def lost_increments(n):
+    """Every block's lanes start at (1, 2^-54) and then add rows of
+    0.499 * 2^-106, under half an ulp of that low part: the double-double
+    accumulator drops each one (tools/reduce_accuracy.py)."""
+    rows = np.zeros((n, 2))
+    rows[:, 0] = 0.499 * 2.0**-106
+    for start in range(0, n, 1024):
+        rows[start:start + 8] = (1.0, 2.0**-54)
+    return rows
+
+
+TIE = np.array([1.0, 2.0**-53, 3 * 2.0**-107])  # the nearest pair is 2^-107 away
+# The worst of tools/reduce_accuracy.py's random search over short sums.
+SHORT_SUM = hexes("""0x1.caedf6d8ab394p-11 0x1.5aab4ce53d8abp-46 0x1.efc0d3d209d95p-56 0x1.bc21d243b961ep-31
+    0x1.ed40a9e3d9a16p-22 0x1.3f3f10b84af2dp-45 0x1.817037057b65ap-12 0x1.72004e3369ca2p-23 0x1.3564d7e87bf22p+0
+    0x1.2ec811bfa8a92p-18 0x1.445ded1aa9ed5p-21 0x1.b2a0f9b012aa5p-24 0x1.aa8c740715415p-21 0x1.02f359a5aed0bp-58
+    0x1.2b75f593e95c4p-38 0x1.867761717d87ap-37""")
+SHORT_DOT = (hexes("""0x1.9b35bcaf525f4p-27 0x1.24b96110efd39p-34 0x1.4bf962a47665cp-1 0x1.149b6260c0555p-47
+                0x1.27a8ecee1be93p-49 0x1.16b97260b7c5fp-52 0x1.ecc13a5724fc9p-15 0x1.e1c90988defcap-47"""),
+             hexes("""0x1.65e7937fe94ecp+0 0x1.a9e800863fbedp+0 0x1.e27b37b16eb00p+0 0x1.a77a9ba0dfca0p+0
+                0x1.d24ab40d95d96p+0 0x1.4968ac88543ccp+0 0x1.b6a1a223f5e24p+0 0x1.c7a86b4a83bf7p+0"""))
+ONE_PRODUCT = (hexes("0x1.1cb35b4ad698dp+0 -0x1.e29e380fdecb2p-54").reshape(1, 2),
+               hexes("0x1.287cbe7c84c83p+0 -0x1.d77688b6b4934p-54").reshape(1, 2))
+ADVERSARIAL = [
+    # function, arguments, what drives the error (measured error / sum|terms|)
+    ("sum_float64", (TIE,), "final rounding (2^-107.0)"),
+    ("dot_float64", (TIE, np.ones(3)), "final rounding (2^-107.0)"),
+    ("sum_arrays", (dubla.rows_from_float64(TIE),), "final rounding (2^-107.0)"),
+    ("sum_float64", (SHORT_SUM,), "folds (2^-105.3)"),
+    ("dot_float64", SHORT_DOT, "folds (2^-104.6)"),
+    ("dot_arrays", ONE_PRODUCT, "one product (2^-104.3)"),
+    ("sum_arrays", (lost_increments(1024),), "lane additions (2^-100.0)"),
+    ("dot_arrays", (lost_increments(3000), dubla.rows_from_float64(np.ones(3000))),
+     "lane additions and a block fold (2^-100.0)"),
+]
+
+
+@pytest.mark.parametrize("name,args,why", ADVERSARIAL, ids=[f"{c[0]}: {c[2]}" for c in ADVERSARIAL])
+def test_reduction_error_bounds_hold_on_adversarial_inputs(name, args, why):
+    with mpmath.workprec(2300):
+        if name.endswith("float64"):
+            terms = [mpmath.mpf(float(v)) for v in args[0]] if len(args) == 1 else \
+                [mpmath.mpf(float(a)) * mpmath.mpf(float(b)) for a, b in zip(*args)]
+        else:
+            values = [[mpmath.mpf(float(h)) + mpmath.mpf(float(l)) for h, l in a] for a in args]
+            terms = values[0] if len(args) == 1 else [a * b for a, b in zip(*values)]
+        want, scale = mpmath.fsum(terms), mpmath.fsum(abs(t) for t in terms)
+    assert error_of(getattr(dubla, name)(*args), want) <= bound(name, len(args[0])) * scale, why
 
 
 def test_sum_arrays_of_few_rows_is_their_double_double_sum():

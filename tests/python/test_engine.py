@@ -1,5 +1,6 @@
 """The array engine seen from Python: the vector target and its forcing by
-DUBLA_SIMD, the thread count, the same bits on every target and thread count,
+DUBLA_SIMD, the targets' self-check, the warnings about environment values,
+the thread count and its cap, the same bits on every target and thread count,
 calls from several threads while the GIL is released, and fork."""
 import hashlib
 import multiprocessing
@@ -55,15 +56,83 @@ def test_every_forced_target_gives_the_scalar_bits():
     assert best in TARGETS
     runs = {t: run_python(ROWS_SCRIPT, DUBLA_SIMD=t) for t in TARGETS + ["neon", ""]}
     for t, (target, _, digest) in runs.items():
-        # A target the processor lacks, or an unknown name, gives the best one;
-        # AVX-512 is never the automatic choice, only a named one.
-        assert best != "avx512"
-        if t == "avx512":
-            assert target in ("avx512", best)
-        else:
-            expected = t if t in TARGETS and TARGETS.index(t) <= TARGETS.index(best) else best
-            assert target == expected
+        # A target the processor lacks, or an unknown name, gives the best one
+        # (AVX-512 included).
+        expected = t if t in TARGETS and TARGETS.index(t) <= TARGETS.index(best) else best
+        assert target == expected
         assert digest == runs["scalar"][2], t
+
+
+# The engine's first choices at import, and the warnings they give.
+START_SCRIPT = """
+import warnings
+with warnings.catch_warnings(record=True) as caught:
+    warnings.simplefilter("always")
+    import numpy as np
+    import dubla
+    dubla.exp_arrays(np.ones((5000, 2)))
+    dubla.sum_arrays(np.ones((5000, 2)))
+    print(dubla.simd_target(), dubla.get_num_threads())
+for w in caught:
+    print(w.category.__name__ + ": " + str(w.message))
+"""
+
+
+def engine_start(**env):
+    """(target, threads, warnings) of a fresh process with `env`."""
+    full = dict(os.environ)
+    for name in ("DUBLA_SIMD", "DUBLA_NUM_THREADS", "DUBLA_SELFCHECK_FAIL"):
+        full.pop(name, None)
+    full.update(env)
+    out = subprocess.run([sys.executable, "-c", START_SCRIPT], env=full, capture_output=True, text=True,
+                         timeout=120, check=True)
+    first, *rest = out.stdout.splitlines()
+    target, threads = first.split()
+    assert all(w.startswith("RuntimeWarning: dubla: ") for w in rest), rest
+    return target, int(threads), rest
+
+
+def test_targets_failing_their_self_check_give_way_with_one_warning():
+    # DUBLA_SELFCHECK_FAIL spoils the named targets' checks: the engine takes
+    # the next target down that passes, and says so once.
+    best, _, warned = engine_start()
+    assert warned == []
+    have = TARGETS[:TARGETS.index(best) + 1]
+    cases = [({"DUBLA_SELFCHECK_FAIL": "sse2", "DUBLA_SIMD": "sse2"}, "scalar", ["sse2"]),
+             ({"DUBLA_SELFCHECK_FAIL": "sse2,avx2,avx512"}, "scalar", have[1:][::-1])]
+    if len(have) > 2:
+        cases.append(({"DUBLA_SELFCHECK_FAIL": best}, have[-2], [best]))
+    for env, want, failed in cases:
+        target, _, warned = engine_start(**env)
+        assert target == want, env
+        assert len(warned) == 1, (env, warned)
+        assert "self-check" in warned[0] and warned[0].endswith("run on %s instead" % want)
+        assert [t for t in TARGETS if "the %s kernels" % t in warned[0]] == sorted(failed, key=TARGETS.index)
+
+
+def test_environment_values_are_stripped_and_bad_ones_warned_about():
+    best, cpus, _ = engine_start()
+    cases = [
+        ({"DUBLA_SIMD": " sse2\t"}, "sse2", cpus, None),
+        ({"DUBLA_SIMD": "bogus"}, best, cpus, "is not one of scalar, sse2, avx2, avx512"),
+        ({"DUBLA_SIMD": "   "}, best, cpus, None),
+        ({"DUBLA_NUM_THREADS": "3 "}, best, 3, None),
+        ({"DUBLA_NUM_THREADS": "\n3"}, best, 3, None),
+        ({"DUBLA_NUM_THREADS": "100000"}, best, 256, None),
+        ({"DUBLA_NUM_THREADS": "x"}, best, cpus, "DUBLA_NUM_THREADS='x' is not a whole number"),
+        ({"DUBLA_NUM_THREADS": "0"}, best, cpus, "DUBLA_NUM_THREADS='0' is not a whole number"),
+        ({"DUBLA_NUM_THREADS": "2.5"}, best, cpus, "DUBLA_NUM_THREADS='2.5' is not a whole number"),
+    ]
+    missing = [t for t in TARGETS if TARGETS.index(t) > TARGETS.index(best)]
+    if missing:  # a target this processor lacks
+        cases.append(({"DUBLA_SIMD": missing[0]}, best, cpus, "does not support"))
+    for env, target, threads, warning in cases:
+        got = engine_start(**env)
+        assert got[:2] == (target, threads), env
+        if warning is None:
+            assert got[2] == [], env
+        else:
+            assert len(got[2]) == 1 and warning in got[2][0], (env, got[2])
 
 
 def test_thread_counts_give_the_same_bits():
@@ -84,14 +153,39 @@ def test_set_and_get_num_threads():
         one = dubla.exp_arrays(a)
         dubla.set_num_threads(8)
         assert dubla.exp_arrays(a).tobytes() == one.tobytes()
-        for bad in (0, -1):
+        for bad in (0, -1, -2**100):
             with pytest.raises(ValueError, match="at least 1"):
                 dubla.set_num_threads(bad)
-        with pytest.raises(TypeError):
-            dubla.set_num_threads("2")
+        for bad in ("2", 2.0):
+            with pytest.raises(TypeError):
+                dubla.set_num_threads(bad)
+        # Counts above the cap are capped.
+        for big in (257, 2**31, 2**100):
+            dubla.set_num_threads(big)
+            assert dubla.get_num_threads() == 256
+        dubla.set_num_threads(np.int64(2))
+        assert dubla.get_num_threads() == 2
     finally:
         dubla.set_num_threads(saved)
     assert dubla.simd_target() in TARGETS
+
+
+def test_lowering_the_thread_count_ends_the_workers():
+    # The process's own threads (the engine's workers are native threads,
+    # which the threading module does not see).
+    code = (
+        "import os, numpy as np, dubla\n"
+        "def threads(): return len(os.listdir('/proc/self/task'))\n"
+        "dubla.set_num_threads(1)\n"
+        "base = threads()\n"
+        "a = np.ones((300 * 1024, 2))\n"
+        "for n in (8, 1023):\n"
+        "    dubla.set_num_threads(n)\n"
+        "    dubla.exp_arrays(a)\n"
+        "    grown = threads()\n"
+        "    dubla.set_num_threads(1)\n"
+        "    print(dubla.get_num_threads(), grown - base, threads() - base)\n")
+    assert run_python(code) == ["1", "7", "0", "1", "255", "0"]
 
 
 def test_calls_overlap_from_threads_while_an_input_is_written():

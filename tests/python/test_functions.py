@@ -1,7 +1,13 @@
 """Module-level functions and constants: registration order and overloads,
-argument matching, each name bound to the right function, the constants."""
+argument matching, each name bound to the right function, the constants, the
+module's version."""
+import importlib.metadata
+import os
+import pathlib
+import re
 import subprocess
 import sys
+import tomllib
 
 import mpmath
 import pytest
@@ -198,3 +204,38 @@ print("ok")
 """
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
     assert out.returncode == 0 and out.stdout.strip() == "ok", out.stderr
+
+
+# ---------------------------------------------------------------------------
+# __version__
+# ---------------------------------------------------------------------------
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+
+
+def test_version_is_that_of_the_package_and_of_the_cmake_project():
+    package = tomllib.loads((ROOT / "pyproject.toml").read_text())["project"]["version"]
+    cmake = re.search(r"project\(dubla VERSION ([0-9.]+)", (ROOT / "CMakeLists.txt").read_text()).group(1)
+    assert dubla.__version__ == package == cmake
+    # It is looked up at first use; other missing names are still missing.
+    with pytest.raises(AttributeError, match="module 'dubla' has no attribute 'no_such_name'"):
+        getattr(dubla, "no_such_name")
+    try:
+        dist = importlib.metadata.distribution("dubla")
+    except importlib.metadata.PackageNotFoundError:
+        return
+    if pathlib.Path(dist.locate_file("")).resolve() == pathlib.Path(dubla.__file__).resolve().parent:
+        assert dubla.__version__ == dist.version  # installed: the metadata's
+
+
+def test_version_ignores_metadata_not_installed_beside_the_module(tmp_path):
+    # Metadata of another dubla first on the path (a stale wheel, say): the
+    # module reports its own version, not that one.
+    info = tmp_path / "dubla-99.0.dist-info"
+    info.mkdir()
+    (info / "METADATA").write_text("Metadata-Version: 2.1\nName: dubla\nVersion: 99.0\n")
+    code = "import sys; sys.path.insert(0, %r); import importlib.metadata as m, dubla; " \
+           "print(m.version('dubla'), dubla.__version__)" % str(tmp_path)
+    out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, env=dict(os.environ))
+    assert out.returncode == 0, out.stderr
+    assert out.stdout.split() == ["99.0", dubla.__version__]

@@ -5,8 +5,12 @@ each hostile value, and the outcome is either the binding layer's TypeError,
 the documented RuntimeError message of the array functions, or the documented
 result: a number where a number converts, NumPy's float64 conversion for the
 array functions.  Nothing crashes and no array comes back with a wrong shape.
+
+Then the added methods and functions: a str with no UTF-8 form is a
+ValueError wherever text is read, and integer arguments take any int.
 """
 import contextlib
+import re
 
 import numpy as np
 import pytest
@@ -219,3 +223,56 @@ def test_scalar_conversions_keep_their_values():
     assert z.real() == Float128(0.5) and z.imag() == Float128(1.0)
     assert dubla.abs(True) == Float128(1.0)
     assert str(dubla.sin(float("nan"))) == "nan + nani"
+
+
+# ---------------------------------------------------------------------------
+# Added methods and functions: texts without a UTF-8 form, integers of any size.
+# ---------------------------------------------------------------------------
+
+THIRD = Float128(1) / Float128(3)
+THIRD_ROWS = [list(THIRD.parts())]
+
+# Every place that reads a str, and the start of its ValueError message.
+TEXT_READERS = {
+    "from_string_exact": (Float128.from_string_exact, "could not convert string to Float128: "),
+    "fromhex": (Float128.fromhex, "invalid hexadecimal Float128 string: "),
+    "rows_from_strings": (lambda t: dubla.rows_from_strings(["1", t]),
+                          "rows_from_strings: element 1 has no UTF-8 form: "),
+    "Float128.__format__": (lambda t: format(F1, t), "Invalid format specifier for object of type 'Float128': "),
+    "Complex128.__format__": (lambda t: format(C1, t), "Invalid format specifier for object of type 'Complex128': "),
+    "dtype_element": (lambda t: dubla.as_float128_array(np.zeros((1, 2))).__setitem__(0, t),
+                      "could not convert string to Float128: "),
+}
+
+
+@pytest.mark.parametrize("name", list(TEXT_READERS))
+def test_str_with_a_lone_surrogate_is_a_value_error_quoting_it(name):
+    read, message = TEXT_READERS[name]
+    for text in ("\ud800", "1.5\udfff"):
+        with pytest.raises(ValueError, match=re.escape(message + repr(text))) as info:
+            read(text)
+        assert type(info.value) is ValueError  # not UnicodeEncodeError, not RuntimeError
+
+
+@pytest.mark.parametrize("digits", [0, -1, 100001, 2**31, 2**63, -2**63 - 1, 2**200, -2**200])
+def test_to_string_exact_digits_outside_the_range(digits):
+    with pytest.raises(ValueError, match=r"^digits must lie in \[1, 100000\]$"):
+        THIRD.to_string_exact(digits)
+
+
+def test_integer_arguments_take_any_int_and_any_index():
+    assert THIRD.to_string_exact(np.int64(7)) == THIRD.to_string_exact(np.uint8(7)) == THIRD.to_string_exact(7)
+    # rows_to_strings clamps digits to [1, 60], from whatever int.
+    for digits, same_as in ((2**63, 60), (2**200, 60), (-2**63 - 1, 1), (-2**200, 1), (np.int16(7), 7)):
+        assert dubla.rows_to_strings(THIRD_ROWS, digits) == dubla.rows_to_strings(THIRD_ROWS, same_as)
+    assert Float128.from_ratio(np.int64(-1), np.uint8(3)).hex() == Float128.from_ratio(-1, 3).hex()
+    for x in (THIRD, C1):  # the protocol is not used, whatever its size
+        make, args, state = x.__reduce_ex__(2**100)
+        y = make(*args)
+        y.__setstate__(state)
+        assert y.parts() == x.parts()
+    # Not an integer: TypeError, as Python's own integer arguments.
+    for call in (lambda: THIRD.to_string_exact(7.0), lambda: THIRD.to_string_exact("7"),
+                 lambda: dubla.rows_to_strings(THIRD_ROWS, 7.0), lambda: Float128.from_ratio(1.0, 3)):
+        with pytest.raises(TypeError):
+            call()

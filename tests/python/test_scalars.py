@@ -273,6 +273,33 @@ def test_pickling_keeps_subclass_and_its_attributes(protocol):
     assert type(d) is C and bits(d) == bits(c)
 
 
+class FS(Float128):
+    __slots__ = ("tag", "unset")
+
+
+class CS(Complex128):
+    __slots__ = ("tag", "__dict__")
+
+
+COPIERS = {"protocol_%d" % p: (lambda x, p=p: pickle.loads(pickle.dumps(x, p)))
+           for p in range(pickle.HIGHEST_PROTOCOL + 1)}
+COPIERS.update(copy=copy.copy, deepcopy=copy.deepcopy)
+
+
+@pytest.mark.parametrize("how", list(COPIERS))
+def test_subclass_slots_are_kept(how):
+    # As for Python's own objects: the set slots come along, an unset one stays unset.
+    f = FS(1.5)
+    f.tag = ["t"]
+    g = COPIERS[how](f)
+    assert type(g) is FS and bits(g) == bits(f) and g.tag == ["t"] and not hasattr(g, "unset")
+    assert (g.tag is f.tag) == (how == "copy")
+    c = CS(1, 2)
+    c.tag, c.extra = "s", 3
+    d = COPIERS[how](c)
+    assert type(d) is CS and bits(d) == bits(c) and (d.tag, d.extra) == ("s", 3)
+
+
 def test_copies_are_new_objects_with_the_same_bits():
     for x in (SPECIAL["nan_payload"], Complex128(SPECIAL["third"], SPECIAL["neg_zero"])):
         for y in (copy.copy(x), copy.deepcopy(x)):
@@ -283,7 +310,8 @@ def test_copies_are_new_objects_with_the_same_bits():
     assert copy.deepcopy([Float128(2)] * 2)[0] == Float128(2)
 
 
-@pytest.mark.parametrize("state", [b"x" * 16, (b"x" * 15, {}), (b"x" * 16, []), ("x" * 16, {}), None])
+@pytest.mark.parametrize("state", [b"x" * 16, (b"x" * 15, {}), (b"x" * 16, []), ("x" * 16, {}), None,
+                                   (b"x" * 16, {}, []), (b"x" * 16, {}, {}, {})])
 def test_bad_states_raise(state):
     with pytest.raises((TypeError, ValueError)):
         Float128.__new__(Float128).__setstate__(state)

@@ -1,5 +1,6 @@
 """The type stub dubla.pyi: it matches the module at run time (stubtest), and
 mypy reads typed code with it the way the module behaves."""
+import ast
 import os
 import pathlib
 import shutil
@@ -79,6 +80,15 @@ def _run(args, env, cwd):
     option = "--mypy-config-file" if args[0] == "mypy.stubtest" else "--config-file"
     return subprocess.run([sys.executable, "-m", *args, option, str(config)],
                           capture_output=True, text=True, env=env, cwd=cwd)
+
+
+def test_stub_has_the_docstrings_of_the_module_and_its_classes():
+    tree = ast.parse(_stub_file().read_text())
+    assert ast.get_docstring(tree) == dubla.__doc__ == "dubla: 128-bit double-double arithmetic module"
+    classes = {node.name: node for node in tree.body if isinstance(node, ast.ClassDef)}
+    for name in ("Float128", "Complex128"):
+        doc = getattr(dubla, name).__doc__
+        assert doc and "from_string_exact" in doc and ast.get_docstring(classes[name]) == doc
 
 
 def test_stub_matches_the_module_at_run_time(mypy_env):

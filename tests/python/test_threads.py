@@ -1,9 +1,15 @@
 """Several Python threads at once: the array functions and Float128 operations
 give the results of a single thread, and in-place updates of one shared
-object are never lost (each runs whole under the interpreter lock)."""
+object are never lost (each runs whole under the interpreter lock).  A daemon
+thread still inside a function that released the interpreter lock when the
+interpreter exits does not take the process down."""
+import os
+import subprocess
+import sys
 import threading
 
 import numpy as np
+import pytest
 
 import dubla
 from dubla import Complex128, Float128
@@ -91,3 +97,69 @@ def test_in_place_updates_of_one_shared_object_are_not_lost():
 
     assert all(run_together(work))
     assert total == Float128(THREADS * 2000)
+
+
+# The interpreter ends a daemon thread that wants the lock back during
+# shutdown from inside PyEval_RestoreThread; if that happens inside a C++
+# destructor the process aborts ("terminate called without an active
+# exception", exit status 134).  Each case runs its call in a loop on a daemon
+# thread of its own process while the main thread exits.  The inputs are
+# small: the interpreter finishes within a few calls, and a call longer than
+# its shutdown would not come back to take the lock.
+EXIT_SCRIPT = """
+import sys, threading, time
+import numpy as np
+import dubla
+n = 4096
+rows = np.stack([np.linspace(0.5, 2.0, n), np.full(n, 2.0**-60)], axis=1)
+vec = np.linspace(0.5, 2.0, n)
+x = dubla.as_float128_array(rows)
+m = x.reshape(64, 64)
+texts = np.array(["1.25"] * n)
+bad_texts = np.array(["1.25"] * n + ["not a number"])
+expr = eval("lambda: " + sys.argv[1])
+def call():
+    try:
+        expr()
+    except ValueError:
+        pass
+call()
+looping = threading.Event()
+def loop():
+    looping.set()
+    while True:
+        call()
+threading.Thread(target=loop, daemon=True).start()
+looping.wait()
+time.sleep(0.02)
+"""
+
+
+def _array_function_calls():
+    """Every (N, 2) array function of the module, and the float64 reductions."""
+    tiny = np.ones((1, 2))
+    calls = []
+    for name in sorted(n for n in dir(dubla) if n.endswith("_arrays")):
+        try:
+            getattr(dubla, name)(tiny)
+            calls.append(f"dubla.{name}(rows)")
+        except TypeError:
+            calls.append(f"dubla.{name}(rows, rows)")
+    return calls + ["dubla.sum_float64(vec)", "dubla.dot_float64(vec, vec)"]
+
+
+DTYPE_CALLS = [
+    "np.add(x, x)", "np.multiply(x, x)", "np.sqrt(x)", "np.sin(x)", "np.exp(x)",  # engine loops
+    "np.less(x, x)", "np.isnan(x)", "np.absolute(x)", "np.square(x)", "np.maximum(x, x)",  # loops of the dtype
+    "np.sum(x)", "np.add.reduce(x)", "np.multiply.reduce(x)", "np.add.accumulate(x)", "np.sort(x)",
+    "m @ m", "np.matmul(m, m)",
+    "x.astype(np.float64)", "rows.astype(x.dtype)", "x.astype(str)",
+    "texts.astype(x.dtype)", "bad_texts.astype(x.dtype)",  # the failing parse takes the lock inside the loop
+]
+
+
+@pytest.mark.parametrize("call", _array_function_calls() + DTYPE_CALLS)
+def test_daemon_thread_in_a_call_at_exit(call):
+    out = subprocess.run([sys.executable, "-c", EXIT_SCRIPT, call], env=dict(os.environ),
+                         capture_output=True, text=True, timeout=30)
+    assert out.returncode == 0, out.stderr[-2000:]

@@ -1,0 +1,2 @@
+// The checksum program compiled as C++ (it goes through quadd::float128).
+#include "../checksum.c"
