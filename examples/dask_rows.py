@@ -127,7 +127,7 @@ def run_distributed(x, workers=2):
         import cloudpickle
         cloudpickle.register_pickle_by_value(sys.modules[__name__])
     with LocalCluster(n_workers=workers, threads_per_worker=1, processes=True,
-                      dashboard_address=None) as cluster, Client(cluster) as client:
+                      dashboard_address=":0") as cluster, Client(cluster) as client:
         mapped = client.compute(map_rows(dubla.exp_arrays, x)).result()
         total = fold_rows(client.compute(partial_sums(x)).result())
     return mapped, total

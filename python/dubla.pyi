@@ -351,3 +351,9 @@ def as_float128_array(rows: ArrayLike) -> NDArray[_Any]:
 def as_rows(arr: ArrayLike) -> NDArray[np.float64]:
     """The (..., 2) float64 view (high part, low part) of a Float128DType array; other input
     is first converted to a Float128DType array."""
+
+from types import ModuleType as _ModuleType
+
+# dubla.dask: sum, mean and matmul of Dask arrays of Float128DType (import
+# dubla.dask; it imports Dask when a function is called).
+dask: _ModuleType

@@ -303,6 +303,13 @@ PyObject *descr_new(PyTypeObject *cls, PyObject *args, PyObject *kwds) {
     d->elsize = 16;
     d->alignment = alignof(double);
     d->kind = 'f';  // a floating-point type: NumPy treats NaNs as floats (np.unique collapses them)
+    // Pickled, never described by a type string: NumPy then pickles an array
+    // below protocol 5 as its elements (Float128 objects, exact), at protocol 5
+    // as its raw bytes out of band, as before; and dask.distributed ships
+    // arrays whose dtype asks for pickling through pickle (the dtype travels
+    // by reference, importing dubla on the receiving worker) instead of a
+    // type string that NumPy cannot read back for a user dtype.
+    d->flags |= NPY_LIST_PICKLE;
     return obj;
 }
 

@@ -17,6 +17,7 @@
 #include "dubla_arrays_more.hpp"
 #include "dubla_dtype.hpp"
 #include "dubla_version.hpp"
+#include "dask/dubla_dask_py.hpp"
 
 namespace py = pybind11;
 using quadd::float128;
@@ -188,4 +189,7 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     dubla_py::register_dtype(m);
     // __version__: the package metadata's, else the CMake project's.
     dubla_py::register_version(m, DUBLA_VERSION);
+    // dubla.dask: Dask sums, means and matmul of Float128DType arrays (when
+    // the dtype is there).
+    if (py::hasattr(m, "Float128DType")) dubla_py::register_dask(m);
 }
