@@ -16,6 +16,7 @@
 #include "dubla_engine_py.hpp"
 #include "dubla_arrays_more.hpp"
 #include "dubla_dtype.hpp"
+#include "dubla_more_py.hpp"
 
 namespace py = pybind11;
 using quadd::float128;
@@ -165,4 +166,6 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     // NumPy dtype: after register_scalars, whose fast constructor makes the
     // Float128 of an indexed element; it defines none of the fast names.
     dubla_py::register_dtype(m);
+    // Functions beyond the specified set (log1p, expm1, ..., nextafter).
+    dubla_py::register_more_functions(m);
 }
