@@ -50,13 +50,15 @@ extern "C" {
  * Internal helpers
  * ========================================================================= */
 
-/* (hi, lo) renormalised by a two-sum: the same value, hi = fl(hi + lo); a
-   non-finite hi is left as it is (its two-sum would make lo NaN). */
+/* (hi, lo) renormalised by a two-sum: the same value, hi = fl(hi + lo).  A
+   non-finite hi is left as it is; a non-finite sum (a low part that is
+   infinite or NaN, or pushes hi past the largest value) gives (sum, +0.0). */
 static inline dubla _dubla_more_normalise(dubla x) {
     double hi, lo, s, e;
     dubla_extract(x, &hi, &lo);
     if (!isfinite(hi)) return x;
     s = _dubla_two_sum(hi, lo, &e);
+    if (!isfinite(s)) return dubla_from_hi_lo(s, 0.0);
     if (s == 0.0) return dubla_from_hi_lo(hi == 0.0 ? hi : 0.0, 0.0); /* a zero keeps hi's sign */
     return dubla_from_hi_lo(s, e);
 }
@@ -223,10 +225,13 @@ static inline dubla _dubla_more_log_table_sum(int i, dubla z) {
     return _dubla_more_add_acc(_dubla_from_raw(_dubla_more_log_table[i - 91]), _dubla_more_log1p_series(z));
 }
 
-/* The table index of y_hi in [sqrt(1/2), sqrt(2)]. */
+/* The table index of y_hi in [sqrt(1/2), sqrt(2)], clamped before the
+   conversion (a NaN, from a non-normalised pair, gives 91 and a NaN result). */
 static inline int _dubla_more_log_index(double yh) {
-    int i = (int)round(yh * 128.0);
-    return i < 91 ? 91 : i > 181 ? 181 : i;
+    double t = round(yh * 128.0);
+    if (!(t >= 91.0)) t = 91.0;
+    if (t > 181.0) t = 181.0;
+    return (int)t;
 }
 
 /*
@@ -322,6 +327,7 @@ static inline dubla dubla_rint(dubla x) {
     if (isnan(hi)) return x;
     if (_dubla_is_inf_part(hi)) return dubla_from_hi_lo(hi, 0.0);
     dubla_extract(_dubla_more_normalise(x), &hi, &lo);
+    if (!isfinite(hi)) return dubla_from_hi_lo(hi, 0.0); /* a low part made the value inf or NaN */
     a = fabs(hi);
     if (a < DUBLA_MORE_TWO_P52_) {
         /* |lo| <= ulp(hi)/2 is less than the distance from hi to any integer
@@ -419,7 +425,7 @@ static inline dubla dubla_frexp(dubla x, int *exp) {
     *exp = 0;
     if (hi == 0.0 || isnan(hi) || _dubla_is_inf_part(hi)) return x;
     dubla_extract(_dubla_more_normalise(x), &hi, &lo);
-    if (hi == 0.0) return dubla_from_hi_lo(hi, lo);
+    if (hi == 0.0 || !isfinite(hi)) return dubla_from_hi_lo(hi, lo);
     f = frexp(hi, &e);
     if (fabs(f) == 0.5 && lo != 0.0 && (lo < 0.0) != (hi < 0.0)) e -= 1;
     *exp = e;
@@ -448,6 +454,11 @@ static inline dubla dubla_modf(dubla x, dubla *iptr) {
         return dubla_from_hi_lo(copysign(0.0, hi), 0.0);
     }
     dubla_extract(_dubla_more_normalise(x), &hi, &lo);
+    if (!isfinite(hi)) {
+        /* a low part made the value inf or NaN */
+        *iptr = dubla_from_hi_lo(hi, 0.0);
+        return dubla_from_hi_lo(isnan(hi) ? hi : copysign(0.0, hi), 0.0);
+    }
     t = trunc(hi);
     if (t != hi) {
         /* hi has fraction bits: it is at least ulp(hi) from any integer, so
@@ -555,9 +566,11 @@ static inline dubla dubla_nextafter(dubla x, dubla y) {
     if (isnan(xh)) return x;
     if (isnan(yh)) return y;
     x = _dubla_more_normalise(x);
-    if (dubla_eq(x, _dubla_more_normalise(y))) return y;
-    toward_plus = dubla_lt(x, _dubla_more_normalise(y));
     dubla_extract(x, &xh, &xl);
+    dubla_extract(_dubla_more_normalise(y), &yh, &yl);
+    if (isnan(xh) || isnan(yh)) return _dubla_nan(); /* a NaN made by a low part */
+    if (dubla_eq(x, dubla_from_hi_lo(yh, yl))) return y;
+    toward_plus = dubla_lt(x, dubla_from_hi_lo(yh, yl));
     if (_dubla_is_inf_part(xh)) return xh > 0.0 ? _dubla_more_max() : _dubla_more_negate(_dubla_more_max());
     if (xh == 0.0) return dubla_from_hi_lo(toward_plus ? DUBLA_MORE_TWO_M1074_ : -DUBLA_MORE_TWO_M1074_, 0.0);
     ah = fabs(xh);
@@ -583,6 +596,7 @@ static inline dubla dubla_spacing(dubla x) {
     if (isnan(hi)) return x;
     if (_dubla_is_inf_part(hi)) return _dubla_nan();
     dubla_extract(_dubla_more_normalise(x), &hi, &lo);
+    if (!isfinite(hi)) return _dubla_nan();
     if (hi == 0.0) return dubla_from_hi_lo(copysign(DUBLA_MORE_TWO_M1074_, hi), 0.0);
     return dubla_from_hi_lo(copysign(ldexp(1.0, _dubla_more_grid_exp(fabs(hi), hi < 0.0 ? -lo : lo)), hi), 0.0);
 }

@@ -309,6 +309,33 @@ TEST(More, NextafterStepsOneSpacingAndComesBack) {
     }
 }
 
+// Pairs no arithmetic on normalised values makes (they arrive through the
+// array functions and the 16-byte form): unspecified values, but no undefined
+// behaviour (the sanitizer build fails on an out-of-range conversion), and a
+// pair whose value is NaN gives NaN from the exact helpers.
+TEST(More, HostilePairsAreHarmless) {
+    const Pair hostile[] = {{1.0, kQuietNan}, {1.0, kInf},    {-0.75, kQuietNan}, {kMax, kMax},
+                            {1.0, 1.0},       {0.0, -1e-300}, {-kMax, -kMax},     {2.0, -kInf},
+                            {5e-324, 1e300}, {-1.0, kQuietNan}};
+    for (const Pair &h : hostile) {
+        const dubla x = dd(h.hi, h.lo);
+        const dubla all[] = {dubla_log1p(x), dubla_expm1(x), dubla_log2(x),     dubla_log10(x),
+                             dubla_exp2(x),  dubla_cbrt(x),  dubla_asinh(x),    dubla_acosh(x),
+                             dubla_atanh(x), dubla_rint(x),  dubla_spacing(x),  dubla_hypot(x, x),
+                             dubla_nextafter(x, dd(kInf)),  dubla_nextafter(dd(1.0), x), dubla_ldexp(x, -1074)};
+        for (dubla r : all) (void)parts(r);
+        int e;
+        dubla whole;
+        (void)dubla_frexp(x, &e);
+        (void)dubla_modf(x, &whole);
+        if (std::isnan(h.lo)) {
+            EXPECT_TRUE(std::isnan(parts(dubla_nextafter(x, dd(kInf))).hi)) << show(h);
+            EXPECT_TRUE(std::isnan(parts(dubla_spacing(x)).hi)) << show(h);
+            EXPECT_TRUE(std::isnan(parts(dubla_rint(x)).hi)) << show(h);
+        }
+    }
+}
+
 TEST(More, QuaddWrappersForwardToTheLowerLayer) {
     using quadd::float128;
     const float128 x(dd(0.3, 0x1p-60)), y(dd(-2.5, 0x1p-58));
