@@ -15,11 +15,13 @@
  * tests/accuracy/accuracy_table.py.  Special values follow C99 Annex F for
  * the binary64 function of the same name, read on the value hi + lo.  An
  * elementary function given a NaN returns (0x7FF8000000000000, +0.0); the
- * exact helpers return a NaN argument as it is.  Infinite results are
+ * exact helpers return a NaN argument as it is (and that NaN for a pair
+ * whose low part alone makes the value NaN).  Infinite results are
  * (+-inf, +0.0).  Full accuracy needs normalised arguments and results in
  * the normal range (above about 2^-969 the low part keeps its 53 bits);
- * ldexp, and the scaling at the end of exp2 and expm1, round results below
- * 2^-1022 correctly to a multiple of 2^-1074.
+ * ldexp, and the scaling at the end of exp2 and hypot, round results below
+ * 2^-1022 correctly to a multiple of 2^-1074.  Non-normalised pairs give
+ * unspecified values but never undefined behaviour.
  *
  * Vector-friendly: the main paths branch only on ranges of the high part,
  * loops have fixed trip counts, and every step is one binary64 operation
