@@ -670,8 +670,9 @@ static inline dubla dubla_log1p(dubla x) {
 /*
  * dubla_log2: the base-2 logarithm of x.
  * Domain: x > 0.
- * Accuracy: 0.74 u (31.4 digits) worst, for pairs within 10^-[1, 30]
- * of 1 (relative, not absolute); 0.41 u over [1e-290, 8e307].
+ * Accuracy: 0.76 u (31.4 digits) worst, for pairs within 10^-[1, 30]
+ * of 1 (relative, not absolute); 0.44 u over [1e-290, 8e307] (table rows
+ * and 100000 more per domain).
  * Exact at powers of two: log2(2^k) = (k, +0.0) for every k the type holds
  * (the reduced part is then exactly zero), log2(1) = +0.
  * Special values: +-0 -> (-inf, +0.0); negative -> NaN; +inf -> (+inf,
@@ -693,8 +694,9 @@ static inline dubla dubla_log2(dubla x) {
 /*
  * dubla_log10: the base-10 logarithm of x.
  * Domain: x > 0.
- * Accuracy: 0.74 u (31.4 digits) worst, for pairs within 10^-[1, 30]
- * of 1 (relative); 0.35 u over [1e-290, 8e307].
+ * Accuracy: 0.83 u (31.4 digits) worst, for pairs within 10^-[1, 30]
+ * of 1 (relative); 0.35 u over [1e-290, 8e307] (table rows and 100000
+ * more per domain).
  * Exact at the powers of ten that are binary64 numbers: log10(10^k) =
  * (k, +0.0) for k = 0..22 (log10(1) = +0).
  * Special values: as dubla_log2.
@@ -959,14 +961,15 @@ static inline dubla dubla_asinh(dubla x) {
 /*
  * dubla_acosh: the inverse hyperbolic cosine, log(x + sqrt(x^2 - 1)).
  * Domain: x >= 1.
- * Accuracy: 0.80 u (31.4 digits) worst, for pairs 1 + 10^-[1, 30]
- * (relative, the result about sqrt(2(x - 1))); 0.63 u over [1, 1e300]
- * (table rows and 50000 more per domain).
+ * Accuracy: 0.92 u (31.3 digits) worst, for pairs 1 + 10^-[1, 30]
+ * (relative, the result about sqrt(2(x - 1))); 0.67 u over [1, 1e300]
+ * (table rows and 100000 more per domain).
  * Special values: 1 -> (+0.0, +0.0); below 1 (and -inf) -> NaN; +inf ->
  * (+inf, +0.0); NaN -> NaN.
  * Method: up to 2^28, with d = x - 1 (exact as a pair),
- * log1p(d + sqrt(d (2 + d))): near 1 the result is about sqrt(2d), and d is
- * never rounded.  Above 2^28: log(x) + ln 2 - 1/(4x^2).
+ * log1p(d + sqrt(2d + d^2)): near 1 the result is about sqrt(2d), d is
+ * never rounded and 2d is exact, so the radicand rounds once (0.35 u), the
+ * root adds about 0.5 u and log1p about 0.5 u of the result.  Above 2^28: log(x) + ln 2 - 1/(4x^2).
  */
 static inline dubla dubla_acosh(dubla x) {
     double hi, lo, s, e;
@@ -983,7 +986,8 @@ static inline dubla dubla_acosh(dubla x) {
     }
     s = _dubla_two_sum(hi - 1.0, lo, &e); /* hi - 1 exact for hi in [1, 2^28] */
     d = dubla_from_hi_lo(s, e);
-    return dubla_log1p(dubla_add(d, _dubla_more_sqrt(dubla_mul(d, dubla_add(dubla_from_double(2.0), d)))));
+    /* d (2 + d) as 2d + d^2: 2d is exact, so near 1 only the sum rounds. */
+    return dubla_log1p(dubla_add(d, _dubla_more_sqrt(dubla_add(_dubla_more_scale(d, 1), dubla_mul(d, d)))));
 }
 
 /*
