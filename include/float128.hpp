@@ -87,4 +87,7 @@ inline const float128 ln2 = _dubla_from_raw(_dubla_ln2_raw);
 
 }  // namespace quadd
 
+// Functions beyond the ones above (log1p, expm1, log2, ..., nextafter).
+#include "float128_more.hpp"
+
 #endif  // QUADD_FLOAT128_HPP

@@ -357,3 +357,39 @@ from types import ModuleType as _ModuleType
 # dubla.dask: sum, mean and matmul of Dask arrays of Float128DType (import
 # dubla.dask; it imports Dask when a function is called).
 dask: _ModuleType
+# Further functions of a Float128 (dubla_more.h: accurate by design, within
+# 1 unit of 2^-104 measured), registered last.
+def log1p(x: Float128, /) -> Float128:
+    """log1p(x) -> Float128: log(1 + x), accurate near 0"""
+def expm1(x: Float128, /) -> Float128:
+    """expm1(x) -> Float128: e^x - 1, accurate near 0"""
+def log2(x: Float128, /) -> Float128:
+    """log2(x) -> Float128: base-2 logarithm, exact at powers of two"""
+def log10(x: Float128, /) -> Float128:
+    """log10(x) -> Float128: base-10 logarithm"""
+def exp2(x: Float128, /) -> Float128:
+    """exp2(x) -> Float128: 2^x, exact at integers"""
+def cbrt(x: Float128, /) -> Float128:
+    """cbrt(x) -> Float128: real cube root, exact on cubes"""
+def hypot(x: Float128, y: Float128, /) -> Float128:
+    """hypot(x, y) -> Float128: sqrt(x^2 + y^2) without overflow"""
+def asinh(x: Float128, /) -> Float128:
+    """asinh(x) -> Float128: inverse hyperbolic sine"""
+def acosh(x: Float128, /) -> Float128:
+    """acosh(x) -> Float128: inverse hyperbolic cosine"""
+def atanh(x: Float128, /) -> Float128:
+    """atanh(x) -> Float128: inverse hyperbolic tangent"""
+def rint(x: Float128, /) -> Float128:
+    """rint(x) -> Float128: nearest integer, halfway cases to even"""
+def copysign(x: Float128, y: Float128, /) -> Float128:
+    """copysign(x, y) -> Float128: x with the sign of y"""
+def ldexp(x: Float128, n: SupportsIndex, /) -> Float128:
+    """ldexp(x, n) -> Float128: x * 2**n for an integer n of any size"""
+def frexp(x: Float128, /) -> tuple[Float128, int]:
+    """frexp(x) -> (Float128, int): (f, e) with x = f * 2**e and 0.5 <= |f| < 1"""
+def modf(x: Float128, /) -> tuple[Float128, Float128]:
+    """modf(x) -> (Float128, Float128): (fractional part, integer part), both with the sign of x"""
+def nextafter(x: Float128, y: Float128, /) -> Float128:
+    """nextafter(x, y) -> Float128: the neighbour of x toward y on the grid of spacing()"""
+def spacing(x: Float128, /) -> Float128:
+    """spacing(x) -> Float128: the grid step at x, 2**(e - 106) for 2**e <= |x| < 2**(e + 1), with the sign of x"""

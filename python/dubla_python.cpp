@@ -18,6 +18,7 @@
 #include "dubla_dtype.hpp"
 #include "dubla_version.hpp"
 #include "dask/dubla_dask_py.hpp"
+#include "dubla_more_py.hpp"
 
 namespace py = pybind11;
 using quadd::float128;
@@ -192,4 +193,6 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     // dubla.dask: Dask sums, means and matmul of Float128DType arrays (when
     // the dtype is there).
     if (py::hasattr(m, "Float128DType")) dubla_py::register_dask(m);
+    // Further functions of a Float128 (log1p, expm1, ..., nextafter).
+    dubla_py::register_more_functions(m);
 }

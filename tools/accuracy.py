@@ -1,6 +1,11 @@
 """Accuracy report of dubla against mpmath at 250 bits: writes docs/accuracy.md.
 
 usage: python3 tools/accuracy.py --eval PATH/dubla_eval [--out docs] [--seed N]
+       python3 tools/accuracy.py --eval PATH/dubla_eval --functions log1p,hypot --scale 25 --seed 777
+
+With --functions only those functions' rows are measured and printed (the
+page is not written), each with --scale times its sample count: the way to
+look for worse cases than the tests' seeds find.
 
 The random-argument section measures the rows of the accuracy table,
 tests/accuracy/accuracy_table.py, with its evaluator and seeds: the same
@@ -61,6 +66,16 @@ SPECIALS = {
     "ceil": COMMON + [2.5, -2.5],
     "trunc": COMMON + [2.5, -2.5],
     "round": COMMON + [2.5, -2.5, 0.49999999999999994],
+    "log1p": COMMON + [-0.5, 1e-300, -1e-300, 2.0**40, 1e300],
+    "expm1": COMMON + [-40.0, 709.78, 710.0, 1e-300, -800.0],
+    "log2": COMMON + [0.5, 1024.0, 2.0**-1074, 10.0],
+    "log10": COMMON + [10.0, 1e22, 1e23, 0.1],
+    "exp2": COMMON + [0.5, 1023.0, 1024.0, -1074.0, -1075.0, -1074.5],
+    "cbrt": COMMON + [27.0, -8.0, 2.0],
+    "asinh": COMMON + [2.0**28, 1e-300],
+    "acosh": COMMON + [2.0, 2.0**28, 1.0000000000000002],
+    "atanh": COMMON + [0.5, 0.9999999999999999, 1e-300],
+    "rint": COMMON + [2.5, -2.5, 3.5, 0.5, 0.49999999999999994],
 }
 SPECIAL_PAIRS = {
     "pow": [((2.0, 0.0), (10.0, 0.0)), ((2.0, 0.0), (0.5, 0.0)), ((10.0, 0.0), (-2.0, 0.0)),
@@ -219,11 +234,22 @@ def main():
     ap.add_argument("--eval", default=os.environ.get("DUBLA_EVAL"), help="path of the dubla_eval program")
     ap.add_argument("--out", default=os.path.join(os.path.dirname(__file__), "..", "docs"))
     ap.add_argument("--seed", type=int, default=SEED, help="the tests use the default")
+    ap.add_argument("--functions", help="comma-separated names: measure only their rows, print, write nothing")
+    ap.add_argument("--scale", type=int, default=1, help="with --functions: samples per row times this")
     opts = ap.parse_args()
     if not opts.eval:
         sys.exit("give --eval PATH (the dubla_eval program) or set DUBLA_EVAL")
     os.environ["DUBLA_EVAL"] = opts.eval
     mpmath.mp.prec = PREC
+    if opts.functions:
+        wanted = set(opts.functions.split(","))
+        for row in DOMAINS:
+            if row.fn in wanted:
+                m = measure(row._replace(n=row.n * opts.scale), opts.seed)
+                print(f"{row.fn:6s} {row.label:55s} n {row.n * opts.scale:6d} median {m['median']:.3g} "
+                      f"worst {m['worst']:.3g} ({m['worst_digits']:.1f} digits) at "
+                      f"{', '.join(fmt_pair(p) for p in m['worst_arg'])}", flush=True)
+        return
     rows, scatter = measure_rows(opts.seed)
     specials = measure_specials()
     text = measure_text(opts.seed)

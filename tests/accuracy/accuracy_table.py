@@ -42,6 +42,19 @@ def _round_away(x):
     return mpmath.floor(x + mpf(0.5)) if x >= 0 else mpmath.ceil(x - mpf(0.5))
 
 
+def _rint(x):
+    """The nearest integer, halfway cases to the even one."""
+    f = mpmath.floor(x)
+    d = x - f
+    if d > 0.5 or (d == 0.5 and int(f) % 2 != 0):
+        return f + 1
+    return f
+
+
+def _cbrt(x):
+    return mpmath.cbrt(x) if x >= 0 else -mpmath.cbrt(-x)
+
+
 def _pow(b, e):
     if b < 0:
         return mpmath.power(b, int(e))  # negative bases are sampled with integer exponents only
@@ -56,6 +69,9 @@ EXACT = {
     "atan": mpmath.atan, "atan2": mpmath.atan2, "asin": mpmath.asin, "acos": mpmath.acos,
     "floor": mpmath.floor, "ceil": mpmath.ceil, "trunc": _trunc, "round": _round_away,
     "fmod": lambda a, b: a - b * _trunc(a / b),
+    "log1p": mpmath.log1p, "expm1": mpmath.expm1, "log2": lambda x: mpmath.log(x, 2), "log10": mpmath.log10,
+    "exp2": lambda x: mpmath.power(2, x), "cbrt": _cbrt, "hypot": mpmath.hypot,
+    "asinh": mpmath.asinh, "acosh": mpmath.acosh, "atanh": mpmath.atanh, "rint": _rint,
     # Complex: arguments are (real, imaginary) pairs of pairs.
     "cmul": lambda a, b: a * b, "cdiv": lambda a, b: a / b, "cabs": abs, "cabs_sqr": lambda z: abs(z) ** 2,
     "csin": mpmath.sin, "ccos": mpmath.cos, "ctan": mpmath.tan,
@@ -64,7 +80,7 @@ EXACT = {
 
 
 def is_complex(fn):
-    return fn.startswith("c") and fn not in ("cos", "cosh", "ceil")
+    return fn.startswith("c") and fn not in ("cos", "cosh", "ceil", "cbrt")
 
 
 def exact_of(fn, args):
@@ -186,6 +202,45 @@ def odd_above_series(r):
     return (pair(r.choice((1, -1)) * r.uniform(1e-4, 1.0), r.uniform(-1, 1)),)
 
 
+def one_plus(lo_exp, hi_exp, sign=1.0):
+    """1 + sign * d, d = 10^-u with u uniform in [lo_exp, hi_exp], as a pair (d below an
+    ulp of 1 goes into the low part)."""
+    def g(r):
+        d = 10.0 ** -r.uniform(lo_exp, hi_exp)
+        if d > 2.0**-50:
+            return (pair(1.0 + sign * d, r.uniform(-1, 1)),)
+        return ((1.0, sign * d),)
+    return g
+
+
+def around_one(r):
+    """1 ± 10^-u, u in [1, 30], as pairs."""
+    return one_plus(1, 30, r.choice((1.0, -1.0)))(r)
+
+
+def hypot_close(r):
+    """Both arguments of one magnitude 2^[-1000, 1000], within 2^60 of each other."""
+    e = r.randint(-900, 1000)
+    return tuple(pair(r.choice((1.0, -1.0)) * r.uniform(1, 2) * 2.0 ** (e - r.randint(0, 60)), r.uniform(-1, 1))
+                 for _ in range(2))
+
+
+def near_minus_one(r):
+    """-1 + 10^-u, u in [0.3, 15]: 1 + x is exact as a pair."""
+    return (pair(-1.0 + 10.0 ** -r.uniform(0.3, 15), r.uniform(-1, 1)),)
+
+
+def unit_edge_dd(r):
+    """±(1 - 10^-u), u in [1, 30], as pairs (beyond 1e-15 the distance is in the low part)."""
+    return (tuple(r.choice((1.0, -1.0)) * v for v in one_plus(1, 30, -1.0)(r)[0]),)
+
+
+def halves(r):
+    """±(k + 1/2) with a low part of either sign or zero: ties and their neighbours."""
+    x = r.choice((1, -1)) * (r.randint(0, 2**40) + 0.5)
+    return ((x, r.choice((0.0, 1.0, -1.0)) * 2.0 ** r.randint(-80, -60)),)
+
+
 def cplx(re_bound, im_bound, count=1):
     """count complex arguments, parts uniform in [-bound, bound]."""
     def g(r):
@@ -200,7 +255,8 @@ PI = math.pi
 # Row(function, domain, about 32 digits promised, zero band, generator, n, bound in 2^-104 units).
 # Bounds are the measured worst rounded up (docs/accuracy.md has the figures);
 # where the error grows with the argument the bound follows the growth law
-# (exp, sinh, cosh: 1 + |x| units).  Under cancellation add and sub have no
+# (exp, sinh, cosh: 1 + |x| units).  The functions of dubla_more.h are asserted at 1 unit
+# (their goal is 4 units; the worst measured over much larger samples is in their doc blocks).  Under cancellation add and sub have no
 # relative bound (test_kernel_accuracy bounds them relative to |a| + |b|).
 DOMAINS = [
     Row("add", "operands of one sign, exponents ±30", True, 0,
@@ -281,6 +337,44 @@ DOMAINS = [
     Row("csinh", "parts in [-8, 8]", True, 0, cplx(8.0, 8.0), 2000, 64),
     Row("ccosh", "parts in [-8, 8]", True, 0, cplx(8.0, 8.0), 2000, 64),
     Row("ctanh", "parts in [-4, 4]", True, 0, cplx(4.0, 4.0), 2000, 64),
+    Row("log1p", "|x| log-uniform [1e-30, 1e-2]", True, 0, loguni(1e-30, 1e-2, signed=True), 2000, 1),
+    Row("log1p", "[-0.5, 4]", True, 0, uni(-0.5, 4), 2000, 1),
+    Row("log1p", "-1 + 10^-[0.3, 15]: 1 + x exact", True, 0, near_minus_one, 2000, 1),
+    Row("log1p", "log-uniform [1, 1e300]", True, 0, loguni(1.0, 1e300), 2000, 1),
+    Row("log1p", "|x| log-uniform [1e-300, 1e-30]", True, 0, loguni(1e-300, 1e-30, signed=True), 1000, 1),
+    Row("expm1", "|x| log-uniform [1e-30, 1e-2]", True, 0, loguni(1e-30, 1e-2, signed=True), 2000, 1),
+    Row("expm1", "[-1, 1]", True, 0, uni(-1, 1), 2000, 1),
+    Row("expm1", "[-40, 709.7]", True, 0, uni(-40, 709.7), 2000, 1),
+    Row("expm1", "[-745, -40]", True, 0, uni(-745, -40), 1000, 1),
+    Row("expm1", "|x| log-uniform [1e-300, 1e-30]", True, 0, loguni(1e-300, 1e-30, signed=True), 1000, 1),
+    Row("log2", "log-uniform [1e-290, 8e307]", True, 0, loguni(1e-290, 8e307), 2000, 1),
+    Row("log2", "1 ± 10^-[1, 30] (pairs)", True, 0, around_one, 2000, 1),
+    Row("log10", "log-uniform [1e-290, 8e307]", True, 0, loguni(1e-290, 8e307), 2000, 1),
+    Row("log10", "1 ± 10^-[1, 30] (pairs)", True, 0, around_one, 2000, 1),
+    Row("exp2", "[-1, 1]", True, 0, uni(-1, 1), 2000, 1),
+    Row("exp2", "|x| log-uniform [1e-30, 1e-2]", True, 0, loguni(1e-30, 1e-2, signed=True), 2000, 1),
+    Row("exp2", "[-968, 1023.9]", True, 0, uni(-968, 1023.9), 2000, 1),
+    Row("exp2", "[-1074, -968]: low part of the result subnormal", False, 0, uni(-1074, -968), 1000, None),
+    Row("cbrt", "±log-uniform [1e-300, 1e300]", True, 0, loguni(1e-300, 1e300, signed=True), 2000, 1),
+    Row("cbrt", "[-10, 10]", True, 0, uni(-10, 10), 2000, 1),
+    Row("cbrt", "±log-uniform [1e-323, 1e-300]: subnormal", True, 0, loguni(1e-323, 1e-300, signed=True), 1000, 1),
+    Row("hypot", "random, exponents ±30", True, 0, two(any_dd(), any_dd()), 2000, 1),
+    Row("hypot", "random, exponents -960 to 1020", True, 0, two(any_dd(-960, 1020), any_dd(-960, 1020)), 2000, 1),
+    Row("hypot", "exponents within 60 of each other, ±1000", True, 0, hypot_close, 2000, 1),
+    Row("asinh", "|x| log-uniform [1e-30, 1e-2]", True, 0, loguni(1e-30, 1e-2, signed=True), 2000, 1),
+    Row("asinh", "[-10, 10]", True, 0, uni(-10, 10), 2000, 1),
+    Row("asinh", "|x| log-uniform [1e2, 1e300]", True, 0, loguni(1e2, 1e300, signed=True), 2000, 1),
+    Row("asinh", "|x| log-uniform [1e-300, 1e-30]", True, 0, loguni(1e-300, 1e-30, signed=True), 1000, 1),
+    Row("acosh", "1 + 10^-[1, 30] (pairs)", True, 0, one_plus(1, 30), 2000, 1),
+    Row("acosh", "[1, 10]", True, 0, uni(1, 10), 2000, 1),
+    Row("acosh", "log-uniform [10, 1e300]", True, 0, loguni(10.0, 1e300), 2000, 1),
+    Row("atanh", "|x| log-uniform [1e-30, 1e-2]", True, 0, loguni(1e-30, 1e-2, signed=True), 2000, 1),
+    Row("atanh", "[-1, 1]", True, 0, uni(-1, 1), 2000, 1),
+    Row("atanh", "±(1 - 10^-[1, 30]) (pairs)", True, 0, unit_edge_dd, 2000, 1),
+    Row("atanh", "|x| log-uniform [1e-300, 1e-30]", True, 0, loguni(1e-300, 1e-30, signed=True), 1000, 1),
+    Row("rint", "±10^[-2, 15], random low part", True, 0, integers_frac, 2000, 0),
+    Row("rint", "integral high part, low part of either sign", True, 0, integral_hi, 2000, 0),
+    Row("rint", "halves ±(k + 1/2), low part of either sign or zero", True, 0, halves, 2000, 0),
 ]
 
 

@@ -19,6 +19,7 @@
 #include "dubla.h"
 #include "dubla_complex.h"
 #include "dubla_math.h"
+#include "dubla_more.h"
 #include "dubla_utils.h"
 
 namespace {
@@ -41,11 +42,16 @@ const unary_entry unary_functions[] = {
     {"trunc", dubla_trunc}, {"round", dubla_round}, {"sin", dubla_sin},     {"cos", dubla_cos},
     {"tan", dubla_tan},     {"atan", dubla_atan},   {"asin", dubla_asin},   {"acos", dubla_acos},
     {"abs", dubla_abs},     {"neg", dubla_neg},
+    // dubla_more.h
+    {"log1p", dubla_log1p}, {"expm1", dubla_expm1}, {"log2", dubla_log2},   {"log10", dubla_log10},
+    {"exp2", dubla_exp2},   {"cbrt", dubla_cbrt},   {"asinh", dubla_asinh}, {"acosh", dubla_acosh},
+    {"atanh", dubla_atanh}, {"rint", dubla_rint},
 };
 
 const binary_entry binary_functions[] = {
     {"add", dubla_add}, {"sub", dubla_sub},   {"mul", dubla_mul},     {"div", dubla_div},
     {"pow", dubla_pow}, {"fmod", dubla_fmod}, {"atan2", dubla_atan2},
+    {"hypot", dubla_hypot},
 };
 
 using complex_fn = quadd::complex128 (*)(const quadd::complex128 &);

@@ -51,6 +51,16 @@ NUMERIC = [pair(0.5) + pair(2.0), pair(9e18) + pair(-9e18), pair(9.1e18, 1e2) + 
            pair(1.0, -1e-20) + pair(-1.0, 1e-20) + pair(3.0) + pair(4.0),
            pair(1e-310) + pair(7e-310) + pair(0.0) + pair(0.0)]
 
+# x, y and the int n of ldexp: the thresholds of dubla_more.h, the grid's
+# edges (powers of two, half-ulp low parts, the largest pair), hostile pairs.
+MORE = [pair(-0.5) + pair(2.0**40) + struct.pack("<i", -1074), pair(1.0, -2.0**-54) + pair(2.0) + struct.pack("<i", 1),
+        pair(1.7976931348623157e308, 2.0**970 - 2.0**917) + pair(INF) + struct.pack("<i", 2**31 - 1),
+        pair(5e-324) + pair(-5e-324) + struct.pack("<i", -2**31), pair(2.5, -1e-300) + pair(-0.0) + struct.pack("<i", -1075),
+        pair(1.0, 1.0) + pair(1e300, 1e300) + struct.pack("<i", 3), pair(-1.0, 5e-324) + pair(NAN) + struct.pack("<i", 0),
+        pair(2.0**28) + pair(1.0 + 2.0**-52) + struct.pack("<i", 2100), pair(0.0, -1e-300) + pair(0.0, 1.0),
+        pair(-1e-310, 1e-320) + pair(1e22) + struct.pack("<i", 1060), pair(1.0, NAN) + pair(2.0),
+        pair(-0.75, NAN) + pair(1.0, INF), pair(1.7976931348623157e308, 1.7976931348623157e308) + pair(1.0)]
+
 # Byte 0 the op, byte 1 the layout, then rows of (a, b): guard neighbours,
 # overflow, NaN payloads and a non-normalised pair, in tails of several lengths.
 GUARD = 6.7e299
@@ -80,3 +90,4 @@ if __name__ == "__main__":
     write("fuzz_text_exact_parse", TEXT_EXACT_PARSE)
     write("fuzz_text_exact_format", TEXT_EXACT_FORMAT)
     write("fuzz_engine", ENGINE)
+    write("fuzz_more", MORE)
