@@ -46,7 +46,10 @@ def best_of(runs, fn):
 
 def main(n=10**7):
     chunk = 1024 * 256
-    x = random_values(n, chunk)
+    # Made once and kept in memory, so that the timings below compare the
+    # computation alone.
+    lazy = random_values(n, chunk)
+    x = lazy.persist(scheduler="threads")
     a = x.compute(scheduler="threads")
     print(f"dubla {dubla.simd_target()} over Dask {dask.__version__}: {n} Float128DType values in chunks of {chunk}")
 
@@ -72,7 +75,7 @@ def main(n=10**7):
 
     with LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0") as cluster, \
             Client(cluster) as client:
-        remote = client.compute(dubla.dask.sum(np.exp(x))).result()
+        remote = client.compute(dubla.dask.sum(np.exp(lazy))).result()  # blocks made on the workers
     print(f"LocalCluster, 2 worker processes: np.exp(x).sum() same bits: {same_bits(remote, direct)}")
 
 
