@@ -1340,15 +1340,17 @@ dubla reciprocal_(dubla x) { return dubla_div(dubla_from_double(1.0), x); }
 dubla degrees_(dubla x) { return dubla_mul(x, dubla_from_hi_lo(kDegPerRad[0], kDegPerRad[1])); }
 dubla radians_(dubla x) { return dubla_mul(x, dubla_from_hi_lo(kRadPerDeg[0], kRadPerDeg[1])); }
 
-// NumPy's npy_divmod in double-double: mod = fmod(a, b) (exact); b == 0
-// gives (a / b, mod); else div = (a - mod) / b, and a nonzero mod (NaN
+// NumPy's npy_divmod in double-double: mod = fmod(a, b) (exact; a finite a
+// over an infinite b gives a, as C's fmod does, where dubla_fmod gives NaN);
+// b == 0 gives (a / b, mod); else div = (a - mod) / b, and a nonzero mod (NaN
 // included) whose sign differs from b's becomes mod + b with div - 1; a zero
 // mod becomes a zero of b's sign; the quotient is floor(div), plus 1 when
 // div - floor(div) > 1/2, and a zero div gives a zero of the sign of a / b.
 // Only the steps a - mod, / b, mod + b and div - 1 round.  Signs are those
 // of the high parts (a normalised pair's high part has its value's sign).
 dubla divmod_(dubla a, dubla b, dubla *mod_out) {
-    dubla mod = dubla_fmod(a, b);
+    const bool b_inf = std::isinf(hi_of(b)), a_finite = std::isfinite(hi_of(a));
+    dubla mod = b_inf && a_finite ? a : dubla_fmod(a, b);
     if (hi_of(b) == 0.0) {
         *mod_out = mod;
         return dubla_div(a, b);
