@@ -1625,6 +1625,7 @@ void register_ufuncs() {
         {"log2", unary_engine_loop<U::log2, dubla_log2>},       {"log10", unary_engine_loop<U::log10, dubla_log10>},
         {"exp2", unary_engine_loop<U::exp2, dubla_exp2>},       {"cbrt", unary_engine_loop<U::cbrt, dubla_cbrt>},
         {"arcsinh", unary_engine_loop<U::asinh, dubla_asinh>},  {"arccosh", unary_engine_loop<U::acosh, dubla_acosh>},
+        // np.round(a, d) is NumPy's multiply, rint, divide by 10^d on these loops.
         {"arctanh", unary_engine_loop<U::atanh, dubla_atanh>},  {"rint", unary_engine_loop<U::rint, dubla_rint>},
         {"spacing", unary_engine_loop<U::spacing, dubla_spacing>},
         {"reciprocal", unary_loop<reciprocal_>},  {"fabs", absolute_loop},  {"conjugate", unary_loop<positive_>},
