@@ -259,6 +259,34 @@ def fmod_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.float64]:
     """element-wise fmod(a, b) of (N, 2) arrays"""
 def atan2_arrays(y: ArrayLike, x: ArrayLike, /) -> NDArray[np.float64]:
     """element-wise atan2(y, x) of (N, 2) arrays"""
+def log1p_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise log1p (log(1 + x)) of (N, 2) arrays"""
+def expm1_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise expm1 (e^x - 1) of (N, 2) arrays"""
+def log2_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise log2 of (N, 2) arrays"""
+def log10_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise log10 of (N, 2) arrays"""
+def exp2_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise exp2 (2^x) of (N, 2) arrays"""
+def cbrt_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise cbrt of (N, 2) arrays"""
+def asinh_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise asinh of (N, 2) arrays"""
+def acosh_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise acosh of (N, 2) arrays"""
+def atanh_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise atanh of (N, 2) arrays"""
+def rint_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise rint (halfway cases to even) of (N, 2) arrays"""
+def spacing_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise spacing (the 107-bit grid step, with the sign of x) of (N, 2) arrays"""
+def hypot_arrays(x: ArrayLike, y: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise hypot(x, y) of (N, 2) arrays"""
+def copysign_arrays(x: ArrayLike, y: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise copysign(x, y) of (N, 2) arrays"""
+def nextafter_arrays(x: ArrayLike, y: ArrayLike, /) -> NDArray[np.float64]:
+    """element-wise nextafter(x, y) of (N, 2) arrays"""
 def isnan_arrays(a: ArrayLike, /) -> NDArray[np.bool_]:
     """element-wise isnan of (N, 2) arrays (the high part is NaN), as a bool array of shape (N,)"""
 def isinf_arrays(a: ArrayLike, /) -> NDArray[np.bool_]:

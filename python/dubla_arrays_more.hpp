@@ -149,6 +149,17 @@ inline void register_more_arrays(py::module_ &m) {
         {"round_arrays", U::round, "element-wise round (halfway cases away from zero) of (N, 2) arrays"},
         {"abs_arrays", U::abs, "element-wise absolute value of (N, 2) arrays"},
         {"neg_arrays", U::neg, "element-wise negation of (N, 2) arrays"},
+        {"log1p_arrays", U::log1p, "element-wise log1p (log(1 + x)) of (N, 2) arrays"},
+        {"expm1_arrays", U::expm1, "element-wise expm1 (e^x - 1) of (N, 2) arrays"},
+        {"log2_arrays", U::log2, "element-wise log2 of (N, 2) arrays"},
+        {"log10_arrays", U::log10, "element-wise log10 of (N, 2) arrays"},
+        {"exp2_arrays", U::exp2, "element-wise exp2 (2^x) of (N, 2) arrays"},
+        {"cbrt_arrays", U::cbrt, "element-wise cbrt of (N, 2) arrays"},
+        {"asinh_arrays", U::asinh, "element-wise asinh of (N, 2) arrays"},
+        {"acosh_arrays", U::acosh, "element-wise acosh of (N, 2) arrays"},
+        {"atanh_arrays", U::atanh, "element-wise atanh of (N, 2) arrays"},
+        {"rint_arrays", U::rint, "element-wise rint (halfway cases to even) of (N, 2) arrays"},
+        {"spacing_arrays", U::spacing, "element-wise spacing (the 107-bit grid step, with the sign of x) of (N, 2) arrays"},
     };
     for (const unary_entry &e : unaries) {
         const U op = e.op;
@@ -160,6 +171,12 @@ inline void register_more_arrays(py::module_ &m) {
           "element-wise fmod(a, b) of (N, 2) arrays");
     m.def("atan2_arrays", [](rows_array y, rows_array x) { return more::binary(y, x, B::atan2); },
           "element-wise atan2(y, x) of (N, 2) arrays");
+    m.def("hypot_arrays", [](rows_array x, rows_array y) { return more::binary(x, y, B::hypot); },
+          "element-wise hypot(x, y) of (N, 2) arrays");
+    m.def("copysign_arrays", [](rows_array x, rows_array y) { return more::binary(x, y, B::copysign); },
+          "element-wise copysign(x, y) of (N, 2) arrays");
+    m.def("nextafter_arrays", [](rows_array x, rows_array y) { return more::binary(x, y, B::nextafter); },
+          "element-wise nextafter(x, y) of (N, 2) arrays");
 
     // ---- predicates and comparisons, -> bool (N,) -------------------------
     m.def("isnan_arrays", [](rows_array a) { return more::predicate(a, engine::predicate_op::isnan); },

@@ -1327,6 +1327,168 @@ int identity_initial(PyArrayMethod_Context *, npy_bool, void *initial) {
 }
 
 // ---------------------------------------------------------------------------
+// The other NumPy float ufuncs: each element a few dubla_* steps, as NumPy
+// composes it for binary64 (its npy_math recipes), with every step a
+// double-double operation.
+// ---------------------------------------------------------------------------
+
+// 180/pi and pi/180 rounded to double-double (from mpmath at 400 bits).
+constexpr double kDegPerRad[2] = {0x1.ca5dc1a63c1f8p+5, -0x1.1e7ab456405f9p-49};
+constexpr double kRadPerDeg[2] = {0x1.1df46a2529d39p-6, 0x1.5c1d8becdd291p-62};
+
+dubla reciprocal_(dubla x) { return dubla_div(dubla_from_double(1.0), x); }
+dubla degrees_(dubla x) { return dubla_mul(x, dubla_from_hi_lo(kDegPerRad[0], kDegPerRad[1])); }
+dubla radians_(dubla x) { return dubla_mul(x, dubla_from_hi_lo(kRadPerDeg[0], kRadPerDeg[1])); }
+
+// NumPy's npy_divmod in double-double: mod = fmod(a, b) (exact; a finite a
+// over an infinite b gives a, as C's fmod does, where dubla_fmod gives NaN);
+// b == 0 gives (a / b, mod); else div = (a - mod) / b, and a nonzero mod (NaN
+// included) whose sign differs from b's becomes mod + b with div - 1; a zero
+// mod becomes a zero of b's sign; the quotient is floor(div), plus 1 when
+// div - floor(div) > 1/2, and a zero div gives a zero of the sign of a / b.
+// Only the steps a - mod, / b, mod + b and div - 1 round.  Signs are those
+// of the high parts (a normalised pair's high part has its value's sign).
+dubla divmod_(dubla a, dubla b, dubla *mod_out) {
+    const bool b_inf = std::isinf(hi_of(b)), a_finite = std::isfinite(hi_of(a));
+    dubla mod = b_inf && a_finite ? a : dubla_fmod(a, b);
+    if (hi_of(b) == 0.0) {
+        *mod_out = mod;
+        return dubla_div(a, b);
+    }
+    dubla div = dubla_div(dubla_sub(a, mod), b);
+    if (hi_of(mod) != 0.0) {
+        if ((hi_of(b) < 0.0) != (hi_of(mod) < 0.0)) {
+            mod = dubla_add(mod, b);
+            div = dubla_sub(div, dubla_from_double(1.0));
+        }
+    } else {
+        mod = dubla_from_hi_lo(std::copysign(0.0, hi_of(b)), 0.0);
+    }
+    *mod_out = mod;
+    if (hi_of(div) == 0.0) return dubla_from_hi_lo(std::copysign(0.0, hi_of(dubla_div(a, b))), 0.0);
+    dubla q = dubla_floor(div);
+    if (dubla_gt(dubla_sub(div, q), dubla_from_double(0.5))) q = dubla_add(q, dubla_from_double(1.0));
+    return q;
+}
+dubla floor_divide_(dubla a, dubla b) {
+    dubla mod;
+    return divmod_(a, b, &mod);
+}
+dubla remainder_(dubla a, dubla b) {
+    dubla mod;
+    divmod_(a, b, &mod);
+    return mod;
+}
+
+// NumPy's heaviside: NaN for a NaN x (a fresh NaN, as NumPy's), h0 where x is
+// zero, 0 below, 1 above.
+dubla heaviside_(dubla x, dubla h0) {
+    const double h = hi_of(x);
+    if (std::isnan(h)) return dubla_from_hi_lo(std::numeric_limits<double>::quiet_NaN(), 0.0);
+    if (h == 0.0) return h0;
+    return dubla_from_double(h < 0.0 ? 0.0 : 1.0);
+}
+
+// NumPy's logaddexp and logaddexp2: equal operands give x + ln 2 (x + 1),
+// which keeps infinities of one sign; else the larger plus log1p(exp(-d))
+// (log1p(exp2(-d)) / ln 2) of their difference d; a NaN difference is the
+// result.
+dubla logaddexp_(dubla x, dubla y) {
+    if (dubla_eq(x, y)) return dubla_add(x, dubla_from_hi_lo(_dubla_ln2_raw[0], _dubla_ln2_raw[1]));
+    const dubla d = dubla_sub(x, y);
+    const double h = hi_of(d);
+    if (h > 0.0) return dubla_add(x, dubla_log1p(dubla_exp(dubla_neg(d))));
+    if (h <= 0.0) return dubla_add(y, dubla_log1p(dubla_exp(d)));
+    return d;
+}
+dubla logaddexp2_(dubla x, dubla y) {
+    if (dubla_eq(x, y)) return dubla_add(x, dubla_from_double(1.0));
+    const dubla d = dubla_sub(x, y);
+    const double h = hi_of(d);
+    const dubla log2e = dubla_from_hi_lo(_dubla_more_inv_ln2_raw[0], _dubla_more_inv_ln2_raw[1]);
+    if (h > 0.0) return dubla_add(x, dubla_mul(dubla_log1p(dubla_exp2(dubla_neg(d))), log2e));
+    if (h <= 0.0) return dubla_add(y, dubla_mul(dubla_log1p(dubla_exp2(d)), log2e));
+    return d;
+}
+
+// A binary loop of a scalar function that keeps the FP flags NumPy reads
+// (see fp_status_kept); reductions fold in order.
+template <dubla (*Op)(dubla, dubla)>
+int binary_kept_loop(PyArrayMethod_Context *ctx, char *const data[], const npy_intp dims[],
+                     const npy_intp strides[], NpyAuxData *aux) {
+    const fp_status_kept keep;
+    return binary_loop<Op>(ctx, data, dims, strides, aux);
+}
+
+// divmod: (a, b) -> (floor_divide, remainder).
+int divmod_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+                NpyAuxData *) {
+    const fp_status_kept keep;
+    const char *a = data[0], *b = data[1];
+    char *q = data[2], *m = data[3];
+    for (npy_intp i = 0; i < dims[0]; ++i, a += strides[0], b += strides[1], q += strides[2], m += strides[3]) {
+        dubla mod;
+        const dubla div = divmod_(load(a), load(b), &mod);
+        store(q, div);
+        store(m, mod);
+    }
+    return 0;
+}
+
+// logical_not: True where the value is zero (a NaN is not).
+int logical_not_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+                     NpyAuxData *) {
+    const char *a = data[0];
+    char *r = data[1];
+    for (npy_intp i = 0; i < dims[0]; ++i, a += strides[0], r += strides[1])
+        *reinterpret_cast<npy_bool *>(r) = hi_of(load(a)) == 0.0 ? 1 : 0;
+    return 0;
+}
+
+// ldexp(x, n) for an int32 or int64 n; dubla_ldexp treats |n| above 2300 as
+// 2300, so a wider n is clamped first.
+template <class T>
+int ldexp_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+               NpyAuxData *) {
+    const char *a = data[0], *e = data[1];
+    char *r = data[2];
+    for (npy_intp i = 0; i < dims[0]; ++i, a += strides[0], e += strides[1], r += strides[2]) {
+        T n;
+        std::memcpy(&n, e, sizeof n);
+        const T c = std::max<T>(-4000, std::min<T>(4000, n));
+        store(r, dubla_ldexp(load(a), static_cast<int>(c)));
+    }
+    return 0;
+}
+
+// frexp: x -> (mantissa, int32 exponent); modf: x -> (fractional, integral).
+int frexp_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+               NpyAuxData *) {
+    const char *a = data[0];
+    char *m = data[1], *e = data[2];
+    for (npy_intp i = 0; i < dims[0]; ++i, a += strides[0], m += strides[1], e += strides[2]) {
+        int ex = 0;
+        store(m, dubla_frexp(load(a), &ex));
+        const std::int32_t e32 = ex;
+        std::memcpy(e, &e32, sizeof e32);
+    }
+    return 0;
+}
+
+int modf_loop(PyArrayMethod_Context *, char *const data[], const npy_intp dims[], const npy_intp strides[],
+              NpyAuxData *) {
+    const char *a = data[0];
+    char *f = data[1], *w = data[2];
+    for (npy_intp i = 0; i < dims[0]; ++i, a += strides[0], f += strides[1], w += strides[2]) {
+        dubla whole;
+        const dubla frac = dubla_modf(load(a), &whole);
+        store(f, frac);
+        store(w, whole);
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
 // Registration helpers
 // ---------------------------------------------------------------------------
 
@@ -1370,7 +1532,7 @@ int promote(PyObject *ufunc, PyArray_DTypeMeta *const op_dtypes[], PyArray_DType
     return 0;
 }
 
-void add_promoters(const char *ufunc_name, bool bool_out) {
+void add_promoters(const char *ufunc_name, bool bool_out, int nout = 1) {
     PyObject *ufunc = numpy_attr(ufunc_name);
     if (!ufunc) throw py::error_already_set();
     PyArray_DTypeMeta *const others[] = {
@@ -1384,7 +1546,7 @@ void add_promoters(const char *ufunc_name, bool bool_out) {
         for (int side = 0; side < 2; ++side) {
             PyObject *a = reinterpret_cast<PyObject *>(side == 0 ? F() : other);
             PyObject *b = reinterpret_cast<PyObject *>(side == 0 ? other : F());
-            PyObject *pattern = PyTuple_Pack(3, a, b, Py_None);
+            PyObject *pattern = nout == 2 ? PyTuple_Pack(4, a, b, Py_None, Py_None) : PyTuple_Pack(3, a, b, Py_None);
             PyObject *capsule = PyCapsule_New(reinterpret_cast<void *>(fn), "numpy._ufunc_promoter", nullptr);
             const int rc = (pattern && capsule) ? PyUFunc_AddPromoter(ufunc, pattern, capsule) : -1;
             Py_XDECREF(pattern);
@@ -1393,6 +1555,47 @@ void add_promoters(const char *ufunc_name, bool bool_out) {
                 Py_DECREF(ufunc);
                 throw py::error_already_set();
             }
+        }
+    }
+    Py_DECREF(ufunc);
+}
+
+// ldexp(x, n): an integer n of another kind (a Python int included) goes to
+// int32 when that holds every value of its kind, else to int64 (NumPy's own
+// loops, 'fi' and 'fl'); x of another kind becomes Float128DType.
+int promote_ldexp(PyObject *, PyArray_DTypeMeta *const op_dtypes[], PyArray_DTypeMeta *const signature[],
+                  PyArray_DTypeMeta *new_op_dtypes[]) {
+    PyArray_DTypeMeta *n = signature[1] ? signature[1] : op_dtypes[1];
+    if (n != &PyArray_IntDType && n != &PyArray_LongDType) {
+        const bool narrow = n == &PyArray_BoolDType || n == &PyArray_ByteDType || n == &PyArray_UByteDType ||
+                            n == &PyArray_ShortDType || n == &PyArray_UShortDType;
+        n = narrow ? &PyArray_IntDType : &PyArray_LongDType;
+    }
+    PyArray_DTypeMeta *out[3] = {F(), n, F()};
+    for (int i = 0; i < 3; ++i) {
+        Py_INCREF(out[i]);
+        new_op_dtypes[i] = out[i];
+    }
+    return 0;
+}
+
+void add_ldexp_promoters() {
+    PyObject *ufunc = numpy_attr("ldexp");
+    if (!ufunc) throw py::error_already_set();
+    PyArray_DTypeMeta *const ints[] = {
+        &PyArray_BoolDType,  &PyArray_ByteDType, &PyArray_UByteDType,    &PyArray_ShortDType,
+        &PyArray_UShortDType, &PyArray_UIntDType, &PyArray_LongLongDType, &PyArray_PyLongDType,
+    };
+    for (PyArray_DTypeMeta *other : ints) {
+        PyObject *pattern = PyTuple_Pack(3, reinterpret_cast<PyObject *>(F()), reinterpret_cast<PyObject *>(other),
+                                         Py_None);
+        PyObject *capsule = PyCapsule_New(reinterpret_cast<void *>(&promote_ldexp), "numpy._ufunc_promoter", nullptr);
+        const int rc = (pattern && capsule) ? PyUFunc_AddPromoter(ufunc, pattern, capsule) : -1;
+        Py_XDECREF(pattern);
+        Py_XDECREF(capsule);
+        if (rc < 0) {
+            Py_DECREF(ufunc);
+            throw py::error_already_set();
         }
     }
     Py_DECREF(ufunc);
@@ -1418,6 +1621,16 @@ void register_ufuncs() {
         {"cosh", unary_engine_loop<U::cosh, dubla_cosh>},      {"tanh", unary_engine_loop<U::tanh, dubla_tanh>},
         {"floor", unary_engine_loop<U::floor, dubla_floor>},    {"ceil", unary_engine_loop<U::ceil, dubla_ceil>},
         {"trunc", unary_engine_loop<U::trunc, dubla_trunc>},    {"sign", unary_loop<sign_>},
+        {"log1p", unary_engine_loop<U::log1p, dubla_log1p>},    {"expm1", unary_engine_loop<U::expm1, dubla_expm1>},
+        {"log2", unary_engine_loop<U::log2, dubla_log2>},       {"log10", unary_engine_loop<U::log10, dubla_log10>},
+        {"exp2", unary_engine_loop<U::exp2, dubla_exp2>},       {"cbrt", unary_engine_loop<U::cbrt, dubla_cbrt>},
+        {"arcsinh", unary_engine_loop<U::asinh, dubla_asinh>},  {"arccosh", unary_engine_loop<U::acosh, dubla_acosh>},
+        // np.round(a, d) is NumPy's multiply, rint, divide by 10^d on these loops.
+        {"arctanh", unary_engine_loop<U::atanh, dubla_atanh>},  {"rint", unary_engine_loop<U::rint, dubla_rint>},
+        {"spacing", unary_engine_loop<U::spacing, dubla_spacing>},
+        {"reciprocal", unary_loop<reciprocal_>},  {"fabs", absolute_loop},  {"conjugate", unary_loop<positive_>},
+        {"degrees", unary_loop<degrees_>},        {"rad2deg", unary_loop<degrees_>},
+        {"radians", unary_loop<radians_>},        {"deg2rad", unary_loop<radians_>},
     };
     for (const auto &d : unary) add_loop(d.name, 1, 1, ff, d.loop);
 
@@ -1440,6 +1653,15 @@ void register_ufuncs() {
         {"minimum", select_loop<minimum_, minimum_v>, nullptr},
         {"fmax", select_loop<fmax_, fmax_v>, nullptr},
         {"fmin", select_loop<fmin_, fmin_v>, nullptr},
+        {"hypot", binary_engine_loop<B::hypot, dubla_hypot>, nullptr},
+        {"copysign", binary_engine_loop<B::copysign, dubla_copysign>, nullptr},
+        {"nextafter", binary_engine_loop<B::nextafter, dubla_nextafter>, nullptr},
+        {"float_power", binary_engine_loop<B::pow, dubla_pow>, nullptr},
+        {"floor_divide", binary_kept_loop<floor_divide_>, nullptr},
+        {"remainder", binary_kept_loop<remainder_>, nullptr},
+        {"heaviside", binary_kept_loop<heaviside_>, nullptr},
+        {"logaddexp", binary_kept_loop<logaddexp_>, nullptr},
+        {"logaddexp2", binary_kept_loop<logaddexp2_>, nullptr},
     };
     for (const auto &d : binary) {
         // Reductions over several axes at once (np.sum(m) of a 2-d m) need
@@ -1462,6 +1684,19 @@ void register_ufuncs() {
         add_loop(d.name, 2, 1, ffb, d.loop);
         add_promoters(d.name, true);
     }
+
+    PyArray_DTypeMeta *ffff[4] = {F(), F(), F(), F()};
+    add_loop("divmod", 2, 2, ffff, divmod_loop);
+    add_promoters("divmod", false, 2);
+    add_loop("logical_not", 1, 1, fb, logical_not_loop);
+    PyArray_DTypeMeta *fif[3] = {F(), &PyArray_IntDType, F()};
+    PyArray_DTypeMeta *flf[3] = {F(), &PyArray_LongDType, F()};
+    add_loop("ldexp", 2, 1, fif, ldexp_loop<std::int32_t>);
+    add_loop("ldexp", 2, 1, flf, ldexp_loop<std::int64_t>);
+    add_ldexp_promoters();
+    PyArray_DTypeMeta *ffi[3] = {F(), F(), &PyArray_IntDType};
+    add_loop("frexp", 1, 2, ffi, frexp_loop);
+    add_loop("modf", 1, 2, fff, modf_loop);
 
     add_loop("matmul", 2, 1, fff, matmul_loop);
     add_promoters("matmul", false);

@@ -8,6 +8,7 @@
 
 #include "dubla.h"
 #include "dubla_math.h"
+#include "dubla_more.h"
 #include "dubla_utils.h"
 
 #include "engine_internal.hpp"
@@ -68,6 +69,8 @@ size_t unary_chunk(unary_op op) {
     case unary_op::ceil:
     case unary_op::trunc:
     case unary_op::round:
+    case unary_op::rint:
+    case unary_op::spacing:
         return 8192;
     default:
         return 1024;
@@ -81,6 +84,8 @@ size_t binary_chunk(binary_op op) {
     case binary_op::mul:
         return 32768;
     case binary_op::div:
+    case binary_op::copysign:
+    case binary_op::nextafter:
         return 8192;
     default:
         return 1024;
@@ -172,6 +177,17 @@ void fill_scalar(kernel_table &t) {
     t.unary[static_cast<int>(unary_op::ceil)] = scalar_unary<dubla_ceil>;
     t.unary[static_cast<int>(unary_op::trunc)] = scalar_unary<dubla_trunc>;
     t.unary[static_cast<int>(unary_op::round)] = scalar_unary<dubla_round>;
+    t.unary[static_cast<int>(unary_op::log1p)] = scalar_unary<dubla_log1p>;
+    t.unary[static_cast<int>(unary_op::expm1)] = scalar_unary<dubla_expm1>;
+    t.unary[static_cast<int>(unary_op::log2)] = scalar_unary<dubla_log2>;
+    t.unary[static_cast<int>(unary_op::log10)] = scalar_unary<dubla_log10>;
+    t.unary[static_cast<int>(unary_op::exp2)] = scalar_unary<dubla_exp2>;
+    t.unary[static_cast<int>(unary_op::cbrt)] = scalar_unary<dubla_cbrt>;
+    t.unary[static_cast<int>(unary_op::asinh)] = scalar_unary<dubla_asinh>;
+    t.unary[static_cast<int>(unary_op::acosh)] = scalar_unary<dubla_acosh>;
+    t.unary[static_cast<int>(unary_op::atanh)] = scalar_unary<dubla_atanh>;
+    t.unary[static_cast<int>(unary_op::rint)] = scalar_unary<dubla_rint>;
+    t.unary[static_cast<int>(unary_op::spacing)] = scalar_unary<dubla_spacing>;
     t.binary[static_cast<int>(binary_op::add)] = scalar_binary<op_add>;
     t.binary[static_cast<int>(binary_op::sub)] = scalar_binary<op_sub>;
     t.binary[static_cast<int>(binary_op::mul)] = scalar_binary<op_mul>;
@@ -179,6 +195,9 @@ void fill_scalar(kernel_table &t) {
     t.binary[static_cast<int>(binary_op::pow)] = scalar_binary<dubla_pow>;
     t.binary[static_cast<int>(binary_op::fmod)] = scalar_binary<dubla_fmod>;
     t.binary[static_cast<int>(binary_op::atan2)] = scalar_binary<dubla_atan2>;
+    t.binary[static_cast<int>(binary_op::hypot)] = scalar_binary<dubla_hypot>;
+    t.binary[static_cast<int>(binary_op::copysign)] = scalar_binary<dubla_copysign>;
+    t.binary[static_cast<int>(binary_op::nextafter)] = scalar_binary<dubla_nextafter>;
     t.reduce = &detail::reduce_kernels_baseline();
 }
 

@@ -15,8 +15,10 @@ namespace quadd {
 namespace engine {
 
 enum class unary_op : int { neg, abs, sqrt, exp, log, sin, cos, tan, atan, asin, acos,
-                            sinh, cosh, tanh, floor, ceil, trunc, round, count_ };
-enum class binary_op : int { add, sub, mul, div, pow, fmod, atan2, count_ };
+                            sinh, cosh, tanh, floor, ceil, trunc, round,
+                            log1p, expm1, log2, log10, exp2, cbrt, asinh, acosh, atanh, rint, spacing,
+                            count_ };
+enum class binary_op : int { add, sub, mul, div, pow, fmod, atan2, hypot, copysign, nextafter, count_ };
 
 // n elements.  An element is a (hi, lo) pair of doubles at byte offsets 0 and 8
 // from its address (any alignment).  Consecutive elements are `s*` bytes apart

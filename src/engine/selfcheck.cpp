@@ -49,8 +49,10 @@ struct inputs {
 };
 
 const char *const unary_names[] = {"neg",  "abs",  "sqrt", "exp",  "log",  "sin",   "cos",   "tan",   "atan",
-                                   "asin", "acos", "sinh", "cosh", "tanh", "floor", "ceil",  "trunc", "round"};
-const char *const binary_names[] = {"add", "sub", "mul", "div", "pow", "fmod", "atan2"};
+                                   "asin", "acos", "sinh", "cosh", "tanh", "floor", "ceil",  "trunc", "round",
+                                   "log1p", "expm1", "log2", "log10", "exp2", "cbrt", "asinh", "acosh", "atanh",
+                                   "rint", "spacing"};
+const char *const binary_names[] = {"add", "sub", "mul", "div", "pow", "fmod", "atan2", "hypot", "copysign", "nextafter"};
 static_assert(sizeof unary_names / sizeof *unary_names == static_cast<size_t>(unary_op::count_), "names");
 static_assert(sizeof binary_names / sizeof *binary_names == static_cast<size_t>(binary_op::count_), "names");
 

@@ -20,6 +20,7 @@
 
 #include "bit_test_support.hpp"
 #include "dubla_math.h"
+#include "dubla_more.h"
 #include "dubla_utils.h"
 #include "engine.hpp"
 
@@ -64,12 +65,19 @@ const UnaryCase kUnary[] = {
     {"cosh", unary_op::cosh, dubla_cosh}, {"tanh", unary_op::tanh, dubla_tanh},
     {"floor", unary_op::floor, dubla_floor}, {"ceil", unary_op::ceil, dubla_ceil},
     {"trunc", unary_op::trunc, dubla_trunc}, {"round", unary_op::round, dubla_round},
+    {"log1p", unary_op::log1p, dubla_log1p}, {"expm1", unary_op::expm1, dubla_expm1},
+    {"log2", unary_op::log2, dubla_log2},    {"log10", unary_op::log10, dubla_log10},
+    {"exp2", unary_op::exp2, dubla_exp2},    {"cbrt", unary_op::cbrt, dubla_cbrt},
+    {"asinh", unary_op::asinh, dubla_asinh}, {"acosh", unary_op::acosh, dubla_acosh},
+    {"atanh", unary_op::atanh, dubla_atanh}, {"rint", unary_op::rint, dubla_rint},
+    {"spacing", unary_op::spacing, dubla_spacing},
 };
 const BinaryCase kBinary[] = {
     {"add", binary_op::add, r_add}, {"sub", binary_op::sub, r_sub},
     {"mul", binary_op::mul, r_mul}, {"div", binary_op::div, r_div},
     {"pow", binary_op::pow, dubla_pow}, {"fmod", binary_op::fmod, dubla_fmod},
-    {"atan2", binary_op::atan2, dubla_atan2},
+    {"atan2", binary_op::atan2, dubla_atan2}, {"hypot", binary_op::hypot, dubla_hypot},
+    {"copysign", binary_op::copysign, dubla_copysign}, {"nextafter", binary_op::nextafter, dubla_nextafter},
 };
 
 Row apply(dubla (*f)(dubla), Row x) {

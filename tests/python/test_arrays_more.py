@@ -16,8 +16,13 @@ UNARY = {
     "cosh_arrays": dubla.cosh, "tanh_arrays": dubla.tanh, "floor_arrays": dubla.floor,
     "ceil_arrays": dubla.ceil, "trunc_arrays": dubla.trunc, "round_arrays": dubla.round,
     "abs_arrays": dubla.abs, "neg_arrays": lambda x: -x,
+    "log1p_arrays": dubla.log1p, "expm1_arrays": dubla.expm1, "log2_arrays": dubla.log2,
+    "log10_arrays": dubla.log10, "exp2_arrays": dubla.exp2, "cbrt_arrays": dubla.cbrt,
+    "asinh_arrays": dubla.asinh, "acosh_arrays": dubla.acosh, "atanh_arrays": dubla.atanh,
+    "rint_arrays": dubla.rint, "spacing_arrays": dubla.spacing,
 }
-BINARY = {"pow_arrays": dubla.pow, "fmod_arrays": dubla.fmod, "atan2_arrays": dubla.atan2}
+BINARY = {"pow_arrays": dubla.pow, "fmod_arrays": dubla.fmod, "atan2_arrays": dubla.atan2,
+          "hypot_arrays": dubla.hypot, "copysign_arrays": dubla.copysign, "nextafter_arrays": dubla.nextafter}
 COMPARE = {
     "eq_arrays": lambda x, y: x == y, "ne_arrays": lambda x, y: x != y,
     "lt_arrays": lambda x, y: x < y, "le_arrays": lambda x, y: x <= y,

@@ -94,6 +94,52 @@ def ref_min(a, b, nan_wins):
     return a if (dubla.isnan(b) or a < b) else b
 
 
+# NumPy's float recipes, step by step in Float128 arithmetic.
+ONE, HALF = Float128(1), Float128(0.5)
+DEG_PER_RAD = Float128.from_parts(float.fromhex("0x1.ca5dc1a63c1f8p+5"), -float.fromhex("0x1.1e7ab456405f9p-49"))  # 180/pi
+RAD_PER_DEG = Float128.from_parts(float.fromhex("0x1.1df46a2529d39p-6"), float.fromhex("0x1.5c1d8becdd291p-62"))  # pi/180
+LN2 = dubla.log(Float128(2))
+LOG2E = Float128.from_parts(float.fromhex("0x1.71547652b82fep+0"), float.fromhex("0x1.777d0ffda0d24p-56"))
+
+
+def hi(x):
+    return x.parts()[0]
+
+
+def ref_divmod(a, b):
+    mod = a if math.isinf(hi(b)) and math.isfinite(hi(a)) else dubla.fmod(a, b)
+    if hi(b) == 0:
+        return a / b, mod
+    div = (a - mod) / b
+    if hi(mod) != 0:  # NaN included
+        if (hi(b) < 0) != (hi(mod) < 0):
+            mod, div = mod + b, div - ONE
+    else:
+        mod = Float128(math.copysign(0.0, hi(b)))
+    if hi(div) == 0:
+        return Float128(math.copysign(0.0, hi(a / b))), mod
+    q = dubla.floor(div)
+    return (q + ONE if div - q > HALF else q), mod
+
+
+def ref_heaviside(x, h0):
+    if math.isnan(hi(x)):
+        return Float128(math.nan)
+    return h0 if hi(x) == 0 else Float128(0.0 if hi(x) < 0 else 1.0)
+
+
+def ref_logaddexp(x, y, base2):
+    if x == y:
+        return x + (ONE if base2 else LN2)
+    d = x - y
+    step = (lambda t: dubla.log1p(dubla.exp2(t)) * LOG2E) if base2 else (lambda t: dubla.log1p(dubla.exp(t)))
+    if hi(d) > 0:
+        return x + step(-d)
+    if hi(d) <= 0:
+        return y + step(d)
+    return d
+
+
 UNARY = {
     "negative": lambda x: -x,
     "positive": lambda x: x,
@@ -115,6 +161,24 @@ UNARY = {
     "ceil": dubla.ceil,
     "trunc": dubla.trunc,
     "sign": ref_sign,
+    "log1p": dubla.log1p,
+    "expm1": dubla.expm1,
+    "log2": dubla.log2,
+    "log10": dubla.log10,
+    "exp2": dubla.exp2,
+    "cbrt": dubla.cbrt,
+    "arcsinh": dubla.asinh,
+    "arccosh": dubla.acosh,
+    "arctanh": dubla.atanh,
+    "rint": dubla.rint,
+    "spacing": dubla.spacing,
+    "reciprocal": lambda x: ONE / x,
+    "fabs": dubla.abs,
+    "conjugate": lambda x: x,
+    "degrees": lambda x: x * DEG_PER_RAD,
+    "rad2deg": lambda x: x * DEG_PER_RAD,
+    "radians": lambda x: x * RAD_PER_DEG,
+    "deg2rad": lambda x: x * RAD_PER_DEG,
 }
 BINARY = {
     "add": lambda x, y: x + y,
@@ -128,6 +192,15 @@ BINARY = {
     "minimum": lambda x, y: ref_min(x, y, True),
     "fmax": lambda x, y: ref_max(x, y, False),
     "fmin": lambda x, y: ref_min(x, y, False),
+    "hypot": dubla.hypot,
+    "copysign": dubla.copysign,
+    "nextafter": dubla.nextafter,
+    "float_power": dubla.pow,
+    "floor_divide": lambda x, y: ref_divmod(x, y)[0],
+    "remainder": lambda x, y: ref_divmod(x, y)[1],
+    "heaviside": ref_heaviside,
+    "logaddexp": lambda x, y: ref_logaddexp(x, y, False),
+    "logaddexp2": lambda x, y: ref_logaddexp(x, y, True),
 }
 COMPARE = {
     "equal": lambda x, y: x == y,
@@ -142,6 +215,7 @@ PREDICATES = {
     "isinf": dubla.isinf,
     "isfinite": lambda x: not dubla.isnan(x) and not dubla.isinf(x),
     "signbit": lambda x: math.copysign(1.0, float(dubla.as_rows(pack([x]))[0, 0])) < 0,
+    "logical_not": lambda x: hi(x) == 0,
 }
 
 
@@ -188,11 +262,14 @@ def test_classification(name):
 
 # ufunc -> the (N, 2) array function of the same operation
 BINARY_ARRAYS = {"add": "add", "subtract": "sub", "multiply": "mul", "divide": "div", "power": "pow",
-                 "fmod": "fmod", "arctan2": "atan2"}
+                 "fmod": "fmod", "arctan2": "atan2", "hypot": "hypot", "copysign": "copysign",
+                 "nextafter": "nextafter", "float_power": "pow"}
 UNARY_ARRAYS = {"sin": "sin", "cos": "cos", "exp": "exp", "log": "log", "sqrt": "sqrt", "tan": "tan",
                 "arctan": "atan", "arcsin": "asin", "arccos": "acos", "sinh": "sinh", "cosh": "cosh",
                 "tanh": "tanh", "floor": "floor", "ceil": "ceil", "trunc": "trunc", "absolute": "abs",
-                "negative": "neg"}
+                "negative": "neg", "log1p": "log1p", "expm1": "expm1", "log2": "log2", "log10": "log10",
+                "exp2": "exp2", "cbrt": "cbrt", "arcsinh": "asinh", "arccosh": "acosh", "arctanh": "atanh",
+                "rint": "rint", "spacing": "spacing", "fabs": "abs"}
 
 
 @pytest.mark.parametrize("name", BINARY_ARRAYS)
@@ -211,10 +288,101 @@ def test_unary_ufunc_matches_the_array_function(name):
                                   fn(ROWS).view(np.uint64))
 
 
-def test_rint_and_round_are_not_registered():
-    # NumPy rounds halves to even; the library's round rounds them away from zero.
-    with pytest.raises(TypeError):
-        np.rint(arr(ROWS))
+def test_floor_divide_remainder_and_divmod_take_the_sign_of_the_divisor():
+    v = [0.0, -0.0, 1.0, -1.0, 7.5, -7.5, 2.0, -3.0, 1e300, math.inf, -math.inf, math.nan]
+    x, y = np.array(list(itertools.product(v, v))).T
+    a, b = arr(np.stack([x, np.zeros_like(x)], 1)), arr(np.stack([y, np.zeros_like(y)], 1))
+    q, m = np.divmod(a, b)
+    assert_bits(q, np.floor_divide(a, b))
+    assert_bits(m, np.remainder(a, b))
+    assert np.mod is np.remainder
+    assert_bits(a // b, q)
+    assert_bits(a % b, m)
+    assert_bits(divmod(a, b)[1], m)
+    # NumPy's values for binary64 (zero signs follow the library's division,
+    # which gives -0 / 1 as +0).
+    with np.errstate(all="ignore"):
+        np.testing.assert_array_equal(dubla.as_rows(q)[:, 0], np.floor_divide(x, y))
+        np.testing.assert_array_equal(dubla.as_rows(m)[:, 0], np.remainder(x, y))
+    mh = dubla.as_rows(m)[:, 0]
+    keep = np.isfinite(mh) & (mh != 0)
+    assert (np.sign(mh[keep]) == np.sign(y[keep])).all()
+    # The low part takes part: (1 + 2^-80) against -1.
+    one_up = arr([(1.0, 2.0**-80)])
+    neg_one = arr([(-1.0, 0.0)])
+    assert np.remainder(one_up, neg_one)[0].parts() == (-1.0, 2.0**-80)
+    assert np.floor_divide(one_up, neg_one)[0].parts() == (-2.0, 0.0)
+
+
+def test_frexp_ldexp_and_modf():
+    a = arr(ROWS)
+    m, e = np.frexp(a)
+    assert m.dtype == F and e.dtype == np.int32
+    want = [dubla.frexp(x) for x in a]
+    assert_bits(m, pack([w[0] for w in want]))
+    np.testing.assert_array_equal(e, [w[1] for w in want])
+    normal = arr(np.concatenate([ROWS[20:], [(1.0, 0.0), (0.5, 2.0**-60), (5e-324, 0.0)]]))
+    assert_bits(np.ldexp(*np.frexp(normal)), normal)
+
+    for n in [3, -1074, 10**6, -(10**6), np.int16(7), np.arange(len(ROWS), dtype=np.int32) - 20,
+              (np.arange(len(ROWS), dtype=np.int64) - 20) * 100]:
+        ns = np.broadcast_to(np.asarray(n), a.shape)
+        got = np.ldexp(a, n)
+        assert got.dtype == F
+        assert_bits(got, pack([dubla.ldexp(x, int(k)) for x, k in zip(a, ns)]))
+
+    f, w = np.modf(a)
+    want = [dubla.modf(x) for x in a]
+    assert f.dtype == F and w.dtype == F
+    assert_bits(f, pack([t[0] for t in want]))
+    assert_bits(w, pack([t[1] for t in want]))
+
+
+def test_std_var_and_round():
+    x = arr([(1.5, 2.0**-60), (-2.25, 0.0), (0.1, 5e-18), (3.0, -2.0**-54), (1e-3, 1e-20)])
+    n = Float128(len(x))
+    mean = dubla.sum_arrays(dubla.as_rows(x)) / n
+    sq = pack([(v - mean) * (v - mean) for v in x])
+    var = dubla.sum_arrays(dubla.as_rows(sq)) / n
+    assert np.var(x).parts() == var.parts()
+    assert np.std(x).parts() == dubla.sqrt(var).parts()
+    assert np.var(x, ddof=1).parts() == (dubla.sum_arrays(dubla.as_rows(sq)) / Float128(len(x) - 1)).parts()
+
+    # NumPy rounds to decimals d as rint(a * 10^d) / 10^d (rint(a / 10^-d) *
+    # 10^-d for d < 0); rint rounds halves to even.
+    a = arr(ROWS)
+    assert_bits(np.round(a), np.rint(a))
+    assert_bits(np.around(a, 2), pack([dubla.rint(v * Float128(100)) / Float128(100) for v in a]))
+    assert_bits(np.round(a, -1), pack([dubla.rint(v / Float128(10)) * Float128(10) for v in a]))
+    assert [v.parts() for v in np.rint(arr([(0.5, 0), (1.5, 0), (2.5, 0), (2.5, 1e-20), (-0.5, 0)]))] == \
+        [(0.0, 0.0), (2.0, 0.0), (2.0, 0.0), (3.0, 0.0), (-0.0, 0.0)]
+
+
+def test_degrees_heaviside_logaddexp_and_logical_not_at_their_edges():
+    import mpmath
+    mpmath.mp.prec = 300
+
+    def rounded(v):
+        h = float(v)
+        return h, float(v - h)
+
+    one = arr([(1.0, 0.0)])
+    assert np.degrees(one)[0].parts() == rounded(180 / mpmath.pi)
+    assert np.radians(one)[0].parts() == rounded(mpmath.pi / 180)
+
+    h = np.heaviside(arr([(math.nan, 0), (-0.0, 0), (0.0, 0), (-math.inf, 0), (5e-324, 0)]), Float128(0.5))
+    got = dubla.as_rows(h)[:, 0]
+    assert math.isnan(got[0]) and list(got[1:]) == [0.5, 0.5, 0.0, 1.0]
+
+    inf = arr([(math.inf, 0), (-math.inf, 0)])
+    assert_bits(np.logaddexp(inf, inf), inf)
+    assert_bits(np.logaddexp2(inf, inf), inf)
+    # The stable forms keep what 1 + e^-200 would lose.
+    assert np.logaddexp(arr([(0.0, 0)]), Float128(-200))[0].parts()[0] == float(mpmath.log1p(mpmath.exp(-200)))
+    assert np.logaddexp2(arr([(0.0, 0)]), Float128(-200))[0].parts()[0] == float(mpmath.log(1 + mpmath.mpf(2)**-200, 2))
+
+    np.testing.assert_array_equal(np.logical_not(arr([(0.0, 0), (-0.0, 0), (math.nan, 0), (5e-324, 0)])),
+                                  [True, True, False, False])
 
 
 # ---- layouts ------------------------------------------------------------------

@@ -15,8 +15,11 @@ import pytest
 import dubla
 
 TARGETS = ["scalar", "sse2", "avx2", "avx512"]
-BINARY = ["add_arrays", "sub_arrays", "mul_arrays", "div_arrays"]
-UNARY = ["sin_arrays", "cos_arrays", "exp_arrays", "log_arrays"]
+BINARY = ["add_arrays", "sub_arrays", "mul_arrays", "div_arrays", "hypot_arrays", "copysign_arrays",
+          "nextafter_arrays"]
+UNARY = ["sin_arrays", "cos_arrays", "exp_arrays", "log_arrays", "log1p_arrays", "expm1_arrays", "log2_arrays",
+         "log10_arrays", "exp2_arrays", "cbrt_arrays", "asinh_arrays", "acosh_arrays", "atanh_arrays",
+         "rint_arrays", "spacing_arrays"]
 
 # Rows for every function: hostile values (zeros, subnormals, the splitting
 # guard, huge and tiny values, infinities, NaN) and random normalised rows.
