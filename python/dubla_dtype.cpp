@@ -1721,18 +1721,20 @@ int fill(void *data, npy_intp n, void *) {
 }
 
 // The constants NumPy asks a dtype for (np.finfo, NumPy 2.4 and later).
-//   eps = 2^-104: the unit this library quotes accuracy in (a correctly
-//     rounded double-double has 106 significant bits, but the low part may
-//     take either sign, so the spacing of the pairs next to 1 is not uniform;
-//     2^-104 bounds the error of every basic operation and is what
-//     nextafter(1, 2) - 1 is no smaller than for all pairs).  nmant = 104.
-//   smallest_normal = 2^-1022, the smallest normal high part; from
-//     2^-969 (= 2^-1022 * 2^53) down the low part becomes subnormal and the
-//     pair holds fewer than 106 bits.  smallest_subnormal = 2^-1074.
+//   eps = 2^-104 (nmant 104): the unit this library quotes accuracy in.  A
+//     pair has no uniform spacing (1 + 2^-1074 is a pair: the low part may sit
+//     anywhere below the high part), so float64's "gap after 1" has no
+//     counterpart; 2^-104 is the relative precision of the 106-bit significand
+//     that the basic operations are measured against.
+//   smallest_normal (tiny) = 2^-1022, the smallest normal high part.  Below
+//     2^-969 (= 2^-1022 * 2^53) the low part is subnormal and a pair holds
+//     fewer than 106 bits, so full precision starts there.
+//     smallest_subnormal = 2^-1074.
 //   maximum_finite = (DBL_MAX, DBL_MAX * 2^-54): the largest canonical pair
 //     (a low part of half an ulp of DBL_MAX would round the sum to infinity).
-//   decimal_digits = 31: every 31-digit decimal text survives a round trip
-//     through a pair (106 * log10(2) = 31.9).
+//   decimal_digits = 31 = floor(105 * log10(2)): every decimal text of 31
+//     significant digits survives a round trip through a pair of full
+//     precision; resolution is then 1e-31.
 int get_constant(PyArray_Descr *, int id, void *out) {
     const double dmax = std::numeric_limits<double>::max();
     dubla v;
