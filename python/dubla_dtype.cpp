@@ -17,6 +17,7 @@
 // other small loops are written here.
 //
 // This is the only translation unit of the module that uses NumPy's C API.
+#include <pybind11/eval.h>
 #include <pybind11/pybind11.h>
 
 #define NPY_NO_DEPRECATED_API NPY_2_0_API_VERSION
@@ -42,6 +43,7 @@
 
 #include "dubla_dtype.hpp"
 #include "dubla_dtype_matmul.hpp"
+#include "dubla_dtype_numpy.hpp"
 #include "dubla_scalars.hpp"
 #include "dubla_text_exact.hpp"
 #include "float128.hpp"
@@ -1704,6 +1706,67 @@ void register_ufuncs() {
     add_promoters("vecdot", false);
 }
 
+// np.arange: NumPy writes the first two elements (start and start + step,
+// the second computed by the operands' own addition) and hands the rest to
+// fill.  As NumPy's float64 fill does, the step is taken back as
+// delta = x1 - x0 and element i is x0 + i * delta, here each step rounded to
+// double-double (i converts exactly).
+int fill(void *data, npy_intp n, void *) {
+    char *p = static_cast<char *>(data);
+    if (n < 3) return 0;
+    const dubla start = load(p);
+    const dubla delta = dubla_sub(load(p + 16), start);
+    for (npy_intp i = 2; i < n; ++i) store(p + 16 * i, dubla_add(start, dubla_mul(from_int128(i), delta)));
+    return 0;
+}
+
+// The constants NumPy asks a dtype for (np.finfo, NumPy 2.4 and later).
+//   eps = 2^-104 (nmant 104): the unit this library quotes accuracy in.  A
+//     pair has no uniform spacing (1 + 2^-1074 is a pair: the low part may sit
+//     anywhere below the high part), so float64's "gap after 1" has no
+//     counterpart; 2^-104 is the relative precision of the 106-bit significand
+//     that the basic operations are measured against.
+//   smallest_normal (tiny) = 2^-1022, the smallest normal high part.  Below
+//     2^-969 (= 2^-1022 * 2^53) the low part is subnormal and a pair holds
+//     fewer than 106 bits, so full precision starts there.
+//     smallest_subnormal = 2^-1074.
+//   maximum_finite = (DBL_MAX, DBL_MAX * 2^-54): the largest canonical pair
+//     (a low part of half an ulp of DBL_MAX would round the sum to infinity).
+//   decimal_digits = 31 = floor(105 * log10(2)): every decimal text of 31
+//     significant digits survives a round trip through a pair of full
+//     precision; resolution is then 1e-31.
+int get_constant(PyArray_Descr *, int id, void *out) {
+    const double dmax = std::numeric_limits<double>::max();
+    dubla v;
+    switch (id) {
+    case NPY_CONSTANT_zero: v = dubla_from_double(0.0); break;
+    case NPY_CONSTANT_one: v = dubla_from_double(1.0); break;
+    case NPY_CONSTANT_maximum_finite: v = dubla_from_hi_lo(dmax, std::ldexp(dmax, -54)); break;
+    case NPY_CONSTANT_minimum_finite: v = dubla_from_hi_lo(-dmax, -std::ldexp(dmax, -54)); break;
+    case NPY_CONSTANT_inf: v = dubla_from_double(std::numeric_limits<double>::infinity()); break;
+    case NPY_CONSTANT_ninf: v = dubla_from_double(-std::numeric_limits<double>::infinity()); break;
+    case NPY_CONSTANT_nan: v = dubla_from_double(std::numeric_limits<double>::quiet_NaN()); break;
+    case NPY_CONSTANT_finfo_radix: v = dubla_from_double(2.0); break;
+    case NPY_CONSTANT_finfo_eps: v = dubla_from_double(std::ldexp(1.0, -104)); break;
+    case NPY_CONSTANT_finfo_smallest_normal: v = dubla_from_double(std::numeric_limits<double>::min()); break;
+    case NPY_CONSTANT_finfo_smallest_subnormal: v = dubla_from_double(std::numeric_limits<double>::denorm_min()); break;
+    case NPY_CONSTANT_finfo_nmant:
+    case NPY_CONSTANT_finfo_min_exp:
+    case NPY_CONSTANT_finfo_max_exp:
+    case NPY_CONSTANT_finfo_decimal_digits: {
+        const npy_intp k = id == NPY_CONSTANT_finfo_nmant      ? 104
+                           : id == NPY_CONSTANT_finfo_min_exp  ? -1022
+                           : id == NPY_CONSTANT_finfo_max_exp  ? 1024
+                                                               : 31;
+        std::memcpy(out, &k, sizeof k);
+        return 1;
+    }
+    default: return 0;
+    }
+    store(static_cast<char *>(out), v);
+    return 1;
+}
+
 // ---------------------------------------------------------------------------
 // The dtype itself
 // ---------------------------------------------------------------------------
@@ -1817,6 +1880,9 @@ void init_dtype() {
         {arrfuncs_slot(NPY_DT_PyArray_ArrFuncs_nonzero), reinterpret_cast<void *>(&nonzero)},
         {arrfuncs_slot(NPY_DT_PyArray_ArrFuncs_argmax), reinterpret_cast<void *>(&argmax)},
         {arrfuncs_slot(NPY_DT_PyArray_ArrFuncs_argmin), reinterpret_cast<void *>(&argmin)},
+        {arrfuncs_slot(NPY_DT_PyArray_ArrFuncs_fill), reinterpret_cast<void *>(&fill)},
+        // NumPy 2.4's constants slot; earlier NumPy refuses the number.
+        {PyArray_RUNTIME_VERSION >= 0x15 ? NPY_DT_get_constant : 0, reinterpret_cast<void *>(&get_constant)},
         {0, nullptr},
     };
     PyArrayDTypeMeta_Spec spec = {scalar_type, NPY_DT_NUMERIC, spec_ptrs.data(), dtype_slots, nullptr};
@@ -2020,6 +2086,12 @@ void register_dtype(py::module_ &m) {
        "The (..., 2) float64 view (high part, low part) of a Float128DType array; other input\n"
        "is first converted to a Float128DType array.");
     register_scalar_protocol();
+
+    py::dict ns;
+    ns["__builtins__"] = py::module_::import("builtins");
+    ns["__name__"] = "dubla._numpy";
+    py::exec(dubla_dtype_numpy_source, ns);
+    ns["_install"](py::handle(reinterpret_cast<PyObject *>(f128_descr)), py::type::of<float128>());
 }
 
 }  // namespace dubla_py

@@ -688,8 +688,8 @@ def test_repr_and_str_show_every_digit():
     a = arr([(0.1, 5.551115123125783e-18), (1.0, 1e-25), (math.nan, 0.0)])
     for text in (repr(a), str(a)):
         for x in a:
-            assert x.to_string() in text
-    assert "1.0000000000000000000000001000000" in repr(a)  # beyond a float64 cast
+            assert x.to_string_exact() in text
+    assert "1.0000000000000000000000001" in repr(a)  # beyond a float64 cast
     assert repr(a).endswith("dtype=Float128DType())")
     assert repr(F) == str(F) == "Float128DType()"
 

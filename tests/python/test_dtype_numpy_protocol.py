@@ -43,7 +43,7 @@ def test_numpy_testing_and_printing_of_scalars():
     with pytest.raises(AssertionError, match="Not equal to tolerance"):
         np.testing.assert_allclose(a, b)
     np.testing.assert_allclose(a, a + np.array([1e-30], dtype=F), rtol=1e-29)
-    assert np.array2string(a[0]) == repr(a[0])
+    assert np.array2string(a[0]) == a[0].to_string_exact()  # as array2string(np.float64(x)) == str(x)
 
 
 def test_mean_of_a_scalar_sum_keeps_the_dtype():
