@@ -146,7 +146,9 @@ inline void check_out(const py::object &out, const py::dtype &want, const char *
     unsigned char first;
     std::memcpy(&first, &probe, 1);
     const bool native = order == '=' || order == '|' || order == (first == 1 ? '<' : '>');
-    if (!dt.equal(want) || !native)
+    // NumPy's own descriptor of the type is the common case: no need to ask
+    // its casting machinery.
+    if (!dt.is(want) && (!dt.equal(want) || !native))
         throw py::type_error(std::string("out must have dtype ") + want_name + ", not " +
                              py::str(dt).cast<std::string>());
     bool same = arr.ndim() == static_cast<py::ssize_t>(shape.size());

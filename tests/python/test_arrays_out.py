@@ -218,3 +218,36 @@ def test_inputs_copied_first_may_share_out_memory(name):
         target = b[:len(a)]
         assert fn(*args, out=target) is target
         assert np.array_equal(bits(target), bits(want))
+
+
+def test_no_reference_to_out_or_the_inputs_is_kept():
+    import gc
+    import sys
+    a, b = rows(12, 4), rows(13, 4)
+    r, flags, wrong = np.empty((4, 2)), np.empty(4, np.bool_), np.empty((4, 2), np.float32)
+    base = rows(14, 5)
+    calls = [
+        lambda: dubla.add_arrays(a, b, out=r), lambda: dubla.exp_arrays(r, out=r),
+        lambda: dubla.sqrt_arrays(a.tolist(), out=r), lambda: dubla.lt_arrays(a, b, out=flags),
+        lambda: dubla.rows_from_float64(a[:, 0], out=r),
+    ]
+    raising = [
+        lambda: dubla.add_arrays(a, b, out=wrong), lambda: dubla.exp_arrays(a, out=r[:3]),
+        lambda: dubla.exp_arrays(base[1:], out=base[:-1]), lambda: dubla.isnan_arrays(a, out=r),
+        lambda: dubla.sqrt_arrays(a, out=r.tolist()),
+    ]
+    tracked = [a, b, r, flags, wrong, base]
+
+    def run():
+        for call in calls:
+            call()
+        for call in raising:
+            with pytest.raises((TypeError, ValueError)):
+                call()
+    run()
+    gc.collect()
+    before = [sys.getrefcount(o) for o in tracked]
+    for _ in range(100):
+        run()
+    gc.collect()
+    assert [sys.getrefcount(o) for o in tracked] == before
