@@ -12,7 +12,7 @@
 // vector target and thread count.  Inputs are never written.
 //
 // out=: a caller's array to write the result into instead of a new one (see
-// checked_out below for what it must be).  It is filled with the bits the call
+// check_out below for what it must be).  It is filled with the bits the call
 // would return without it, and returned itself.  An input that is already
 // packed rows (C-order, aligned float64) is read in place, so it may be out
 // itself, exactly (`exp_arrays(a, out=a)`: row i is read before it is

@@ -6,7 +6,9 @@
 // Conventions are those of dubla_arrays.hpp: arguments are converted to
 // float64 by NumPy (forcecast), shapes are checked before anything is
 // allocated, with the same messages, non-packed input is packed first, inputs
-// are never written and every call returns a new array.  The loops run in the
+// are never written (unless one is also out=) and every call returns a new
+// array, or the out= array it was given (the element-wise functions with an
+// (N, 2) or bool (N,) result, and rows_from_float64).  The loops run in the
 // array engine with the interpreter lock released by detail::without_gil.
 #ifndef DUBLA_PYTHON_ARRAYS_MORE_HPP
 #define DUBLA_PYTHON_ARRAYS_MORE_HPP
