@@ -4,6 +4,7 @@ backend) measured in the same run.
 
     python bench/bench_engine.py OUT.json [--sizes 1000,10000,1000000,10000000]
     python bench/bench_engine.py --report OUT.json     (prints the page section)
+    python bench/bench_engine.py --out [N]             (add_arrays with and without out=)
 
 The first form measures: one child process per target (the target is chosen
 once per process, through DUBLA_SIMD), each timing every function at every N
@@ -244,8 +245,21 @@ def plot(data, docs):
     plt.close(fig)
 
 
+def out_timing(n=10**4):
+    """add_arrays at N rows on one thread, into a new array and into out=."""
+    import dubla
+    dubla.set_num_threads(1)
+    a, b = inputs("add", n)
+    r = np.empty_like(a)
+    for label, call in (("new array", lambda: dubla.add_arrays(a, b)),
+                        ("out=", lambda: dubla.add_arrays(a, b, out=r))):
+        print(f"add_arrays N={n} 1T {dubla.simd_target()} {label}: {best_ns(call, n):.2f} ns per element")
+
+
 def main(argv):
-    if len(argv) >= 2 and argv[0] == "--worker":
+    if argv[:1] == ["--out"] and len(argv) <= 2:
+        out_timing(*[int(s) for s in argv[1:]])
+    elif len(argv) >= 2 and argv[0] == "--worker":
         print(json.dumps(worker([int(s) for s in argv[1].split(",")])))
     elif len(argv) == 2 and argv[0] == "--report":
         with open(argv[1]) as f:

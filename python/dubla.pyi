@@ -191,22 +191,25 @@ sqrt2: Float128
 ln2: Float128
 
 # Element-wise functions of (N, 2) float64 arrays (column 0 high parts, column 1
-# low parts).  Inputs are converted to float64; the result is a new C-order array.
-def add_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.float64]:
+# low parts).  Inputs are converted to float64; the result is a new C-order array,
+# or `out` when given: a writable C-contiguous array of the result's dtype and
+# shape, which may be an input itself but share no other memory with one (the
+# same for the element-wise functions below).
+def add_arrays(a: ArrayLike, b: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise addition of (N, 2) arrays"""
-def sub_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.float64]:
+def sub_arrays(a: ArrayLike, b: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise subtraction of (N, 2) arrays"""
-def mul_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.float64]:
+def mul_arrays(a: ArrayLike, b: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise multiplication of (N, 2) arrays"""
-def div_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.float64]:
+def div_arrays(a: ArrayLike, b: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise division of (N, 2) arrays"""
-def sin_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def sin_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise sin of (N, 2) arrays"""
-def cos_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def cos_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise cos of (N, 2) arrays"""
-def exp_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def exp_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise exp of (N, 2) arrays"""
-def log_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def log_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise log of (N, 2) arrays"""
 
 # How the array functions run: the vector instruction set in use and the
@@ -225,83 +228,83 @@ def get_num_threads() -> int:
 # Further array functions.  Element-wise (N, 2) -> (N, 2), each row bit for bit
 # the scalar function of that row; comparisons and predicates give bool (N,);
 # the reductions a Float128 with the same bits for any thread count.
-def sqrt_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def sqrt_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise sqrt of (N, 2) arrays"""
-def tan_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def tan_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise tan of (N, 2) arrays"""
-def atan_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def atan_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise atan of (N, 2) arrays"""
-def asin_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def asin_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise asin of (N, 2) arrays"""
-def acos_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def acos_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise acos of (N, 2) arrays"""
-def sinh_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def sinh_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise sinh of (N, 2) arrays"""
-def cosh_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def cosh_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise cosh of (N, 2) arrays"""
-def tanh_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def tanh_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise tanh of (N, 2) arrays"""
-def floor_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def floor_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise floor of (N, 2) arrays"""
-def ceil_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def ceil_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise ceil of (N, 2) arrays"""
-def trunc_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def trunc_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise trunc of (N, 2) arrays"""
-def round_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def round_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise round (halfway cases away from zero) of (N, 2) arrays"""
-def abs_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def abs_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise absolute value of (N, 2) arrays"""
-def neg_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def neg_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise negation of (N, 2) arrays"""
-def pow_arrays(base: ArrayLike, exp: ArrayLike, /) -> NDArray[np.float64]:
+def pow_arrays(base: ArrayLike, exp: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise pow(base, exp) of (N, 2) arrays"""
-def fmod_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.float64]:
+def fmod_arrays(a: ArrayLike, b: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise fmod(a, b) of (N, 2) arrays"""
-def atan2_arrays(y: ArrayLike, x: ArrayLike, /) -> NDArray[np.float64]:
+def atan2_arrays(y: ArrayLike, x: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise atan2(y, x) of (N, 2) arrays"""
-def log1p_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def log1p_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise log1p (log(1 + x)) of (N, 2) arrays"""
-def expm1_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def expm1_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise expm1 (e^x - 1) of (N, 2) arrays"""
-def log2_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def log2_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise log2 of (N, 2) arrays"""
-def log10_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def log10_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise log10 of (N, 2) arrays"""
-def exp2_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def exp2_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise exp2 (2^x) of (N, 2) arrays"""
-def cbrt_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def cbrt_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise cbrt of (N, 2) arrays"""
-def asinh_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def asinh_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise asinh of (N, 2) arrays"""
-def acosh_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def acosh_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise acosh of (N, 2) arrays"""
-def atanh_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def atanh_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise atanh of (N, 2) arrays"""
-def rint_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def rint_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise rint (halfway cases to even) of (N, 2) arrays"""
-def spacing_arrays(a: ArrayLike, /) -> NDArray[np.float64]:
+def spacing_arrays(a: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise spacing (the 107-bit grid step, with the sign of x) of (N, 2) arrays"""
-def hypot_arrays(x: ArrayLike, y: ArrayLike, /) -> NDArray[np.float64]:
+def hypot_arrays(x: ArrayLike, y: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise hypot(x, y) of (N, 2) arrays"""
-def copysign_arrays(x: ArrayLike, y: ArrayLike, /) -> NDArray[np.float64]:
+def copysign_arrays(x: ArrayLike, y: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise copysign(x, y) of (N, 2) arrays"""
-def nextafter_arrays(x: ArrayLike, y: ArrayLike, /) -> NDArray[np.float64]:
+def nextafter_arrays(x: ArrayLike, y: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """element-wise nextafter(x, y) of (N, 2) arrays"""
-def isnan_arrays(a: ArrayLike, /) -> NDArray[np.bool_]:
+def isnan_arrays(a: ArrayLike, /, *, out: NDArray[np.bool_] | None = None) -> NDArray[np.bool_]:
     """element-wise isnan of (N, 2) arrays (the high part is NaN), as a bool array of shape (N,)"""
-def isinf_arrays(a: ArrayLike, /) -> NDArray[np.bool_]:
+def isinf_arrays(a: ArrayLike, /, *, out: NDArray[np.bool_] | None = None) -> NDArray[np.bool_]:
     """element-wise isinf of (N, 2) arrays (the high part is infinite), as a bool array of shape (N,)"""
-def eq_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.bool_]:
+def eq_arrays(a: ArrayLike, b: ArrayLike, /, *, out: NDArray[np.bool_] | None = None) -> NDArray[np.bool_]:
     """element-wise a == b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"""
-def ne_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.bool_]:
+def ne_arrays(a: ArrayLike, b: ArrayLike, /, *, out: NDArray[np.bool_] | None = None) -> NDArray[np.bool_]:
     """element-wise a != b of (N, 2) arrays, as a bool array of shape (N,); True where either is NaN"""
-def lt_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.bool_]:
+def lt_arrays(a: ArrayLike, b: ArrayLike, /, *, out: NDArray[np.bool_] | None = None) -> NDArray[np.bool_]:
     """element-wise a < b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"""
-def le_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.bool_]:
+def le_arrays(a: ArrayLike, b: ArrayLike, /, *, out: NDArray[np.bool_] | None = None) -> NDArray[np.bool_]:
     """element-wise a <= b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"""
-def gt_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.bool_]:
+def gt_arrays(a: ArrayLike, b: ArrayLike, /, *, out: NDArray[np.bool_] | None = None) -> NDArray[np.bool_]:
     """element-wise a > b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"""
-def ge_arrays(a: ArrayLike, b: ArrayLike, /) -> NDArray[np.bool_]:
+def ge_arrays(a: ArrayLike, b: ArrayLike, /, *, out: NDArray[np.bool_] | None = None) -> NDArray[np.bool_]:
     """element-wise a >= b of (N, 2) arrays, as a bool array of shape (N,); False where either is NaN"""
 def sum_arrays(a: ArrayLike, /) -> Float128:
     """sum of the rows of an (N, 2) array as a Float128, in double-double arithmetic.
@@ -347,7 +350,7 @@ def dot_float64(x: ArrayLike, y: ArrayLike, /) -> Float128:
     Deterministic: the same bits for any thread count and machine.  Empty input
     gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.
     """
-def rows_from_float64(x: ArrayLike, /) -> NDArray[np.float64]:
+def rows_from_float64(x: ArrayLike, /, *, out: NDArray[np.float64] | None = None) -> NDArray[np.float64]:
     """(N, 2) rows from a one-dimensional float64 array: high parts x, low parts 0"""
 def rows_to_float64(a: ArrayLike, /) -> NDArray[np.float64]:
     """float64 array of shape (N,) from (N, 2) rows: hi + lo rounded to nearest"""

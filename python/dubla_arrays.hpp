@@ -11,6 +11,15 @@
 // (src/engine), which gives every row the bits of the scalar function on any
 // vector target and thread count.  Inputs are never written.
 //
+// out=: a caller's array to write the result into instead of a new one (see
+// check_out below for what it must be).  It is filled with the bits the call
+// would return without it, and returned itself.  An input that is already
+// packed rows (C-order, aligned float64) is read in place, so it may be out
+// itself, exactly (`exp_arrays(a, out=a)`: row i is read before it is
+// written), but sharing any other byte with out is a ValueError.  Every other
+// input (a list, another dtype, a view with other strides) is first packed
+// into a copy of its own and so cannot meet out.
+//
 // Threads: another Python thread may run while the rows are computed.  If it
 // writes to an input array during the call, the rows it touches get
 // unspecified values (each row is read once, at some moment of the call), but
@@ -26,7 +35,9 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "dubla.h"
 #include "engine.hpp"
@@ -118,15 +129,95 @@ inline const char *engine_rows(const rows_array &a, py::ssize_t n, py::object &k
     return p;
 }
 
+// Checks the out= argument of a call whose result has dtype `want` (named
+// `want_name`) and shape `shape`, in this order: TypeError unless out is a
+// NumPy array ("out must be a NumPy array, not list"), TypeError unless its
+// dtype is exactly `want` (native byte order), then ValueError for a shape
+// other than `shape`, a read-only array, or one that is not C-contiguous.
+inline void check_out(const py::object &out, const py::dtype &want, const char *want_name,
+                      const std::vector<py::ssize_t> &shape) {
+    if (!py::isinstance<py::array>(out))
+        throw py::type_error("out must be a NumPy array, not " +
+                             py::str(py::type::handle_of(out).attr("__name__")).cast<std::string>());
+    const py::array arr = py::reinterpret_borrow<py::array>(out);
+    const py::dtype dt = arr.dtype();
+    const char order = dt.byteorder();
+    const std::uint16_t probe = 1;
+    unsigned char first;
+    std::memcpy(&first, &probe, 1);
+    const bool native = order == '=' || order == '|' || order == (first == 1 ? '<' : '>');
+    // NumPy's own descriptor of the type is the common case: no need to ask
+    // its casting machinery.
+    if (!dt.is(want) && (!dt.equal(want) || !native))
+        throw py::type_error(std::string("out must have dtype ") + want_name + ", not " +
+                             py::str(dt).cast<std::string>());
+    bool same = arr.ndim() == static_cast<py::ssize_t>(shape.size());
+    for (std::size_t k = 0; same && k < shape.size(); ++k) same = arr.shape(static_cast<py::ssize_t>(k)) == shape[k];
+    if (!same) {
+        py::tuple t(shape.size());
+        for (std::size_t k = 0; k < shape.size(); ++k) t[k] = py::int_(shape[k]);
+        throw py::value_error("out must have shape " + py::repr(t).cast<std::string>() + ", not " +
+                              py::repr(out.attr("shape")).cast<std::string>());
+    }
+    if (!arr.writeable()) throw py::value_error("out must be writable");
+    if (!(arr.flags() & py::array::c_style)) throw py::value_error("out must be C-contiguous");
+}
+
+// out (already checked) as (n, 2) float64 rows.
+inline rows_array checked_rows_out(const py::object &out, py::ssize_t n) {
+    check_out(out, py::dtype::of<double>(), "float64", {n, static_cast<py::ssize_t>(2)});
+    return py::reinterpret_borrow<rows_array>(out);
+}
+
+// ValueError when the n packed rows at `in` share a byte with the `out_bytes`
+// bytes at `r`, unless `exact_ok` and they start at the same byte (then the
+// rows are out's own rows, one for one).
+inline void check_no_overlap(const void *in, py::ssize_t n, const void *r, std::size_t out_bytes, bool exact_ok) {
+    if (n == 0 || out_bytes == 0) return;
+    const auto lo = reinterpret_cast<std::uintptr_t>(in), hi = lo + static_cast<std::uintptr_t>(n) * 16;
+    const auto rlo = reinterpret_cast<std::uintptr_t>(r), rhi = rlo + out_bytes;
+    if (exact_ok && lo == rlo) return;
+    if (lo < rhi && rlo < hi)
+        throw py::value_error("out overlaps an input: it may be that input itself, but share no other memory with it");
+}
+
+// The unary operation into out= (checked here; `a` is already known to be (n, 2)).
+inline rows_array unary_into(const rows_array &a, py::ssize_t n, quadd::engine::unary_op op, const py::object &out) {
+    rows_array result = checked_rows_out(out, n);
+    const rows_array pa = packed_rows(a, n);
+    const char *x = reinterpret_cast<const char *>(pa.data());
+    char *r = reinterpret_cast<char *>(result.mutable_data());
+    check_no_overlap(x, n, r, static_cast<std::size_t>(n) * 16, true);
+    without_gil([&] { quadd::engine::unary(op, static_cast<std::size_t>(n), x, 16, r, 16); });
+    return result;
+}
+
+// The binary operation into out= (checked here; a and b are already known to be (n, 2)).
+inline rows_array binary_into(const rows_array &a, const rows_array &b, py::ssize_t n, quadd::engine::binary_op op,
+                              const py::object &out) {
+    rows_array result = checked_rows_out(out, n);
+    const rows_array pa = packed_rows(a, n);
+    const rows_array pb = packed_rows(b, n);
+    const char *x = reinterpret_cast<const char *>(pa.data());
+    const char *y = reinterpret_cast<const char *>(pb.data());
+    char *r = reinterpret_cast<char *>(result.mutable_data());
+    check_no_overlap(x, n, r, static_cast<std::size_t>(n) * 16, true);
+    check_no_overlap(y, n, r, static_cast<std::size_t>(n) * 16, true);
+    without_gil([&] { quadd::engine::binary(op, static_cast<std::size_t>(n), x, 16, y, 16, r, 16); });
+    return result;
+}
+
 }  // namespace detail
 
 // Applies the engine's unary operation to every row of `a`.
 // Raises RuntimeError "Input must have shape (N, 2)" before allocating anything.
 // The rows are computed without the GIL (on the engine's worker threads when
-// there are many); each row gets the bits of the scalar function.
-inline rows_array map_rows(const rows_array &a, quadd::engine::unary_op op) {
+// there are many); each row gets the bits of the scalar function.  With an
+// out= array (not None) the rows go there instead (checked after the shape).
+inline rows_array map_rows(const rows_array &a, quadd::engine::unary_op op, const py::object &out = py::none()) {
     if (!detail::has_row_shape(a)) throw std::runtime_error("Input must have shape (N, 2)");
     const py::ssize_t n = a.shape(0);
+    if (!out.is_none()) return detail::unary_into(a, n, op, out);
     py::object keep_a;
     std::ptrdiff_t sa;
     const char *x = detail::engine_rows(a, n, keep_a, sa);
@@ -140,12 +231,14 @@ inline rows_array map_rows(const rows_array &a, quadd::engine::unary_op op) {
 // Raises RuntimeError "Inputs must have shape (N, 2)" if either argument is not
 // (N, 2) (a checked before b), then "Input shapes must match" if the row counts
 // differ (no broadcasting); both before allocating anything.  As map_rows, the
-// rows are computed without the GIL.
-inline rows_array zip_rows(const rows_array &a, const rows_array &b, quadd::engine::binary_op op) {
+// rows are computed without the GIL, and an out= array takes the result.
+inline rows_array zip_rows(const rows_array &a, const rows_array &b, quadd::engine::binary_op op,
+                           const py::object &out = py::none()) {
     if (!detail::has_row_shape(a) || !detail::has_row_shape(b))
         throw std::runtime_error("Inputs must have shape (N, 2)");
     if (a.shape(0) != b.shape(0)) throw std::runtime_error("Input shapes must match");
     const py::ssize_t n = a.shape(0);
+    if (!out.is_none()) return detail::binary_into(a, b, n, op, out);
     py::object keep_a, keep_b;
     std::ptrdiff_t sa, sb;
     const char *x = detail::engine_rows(a, n, keep_a, sa);

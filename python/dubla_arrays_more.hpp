@@ -6,7 +6,9 @@
 // Conventions are those of dubla_arrays.hpp: arguments are converted to
 // float64 by NumPy (forcecast), shapes are checked before anything is
 // allocated, with the same messages, non-packed input is packed first, inputs
-// are never written and every call returns a new array.  The loops run in the
+// are never written (unless one is also out=) and every call returns a new
+// array, or the out= array it was given (the element-wise functions with an
+// (N, 2) or bool (N,) result, and rows_from_float64).  The loops run in the
 // array engine with the interpreter lock released by detail::without_gil.
 #ifndef DUBLA_PYTHON_ARRAYS_MORE_HPP
 #define DUBLA_PYTHON_ARRAYS_MORE_HPP
@@ -14,9 +16,11 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "dubla_args.hpp"
 #include "dubla_arrays.hpp"
@@ -65,8 +69,10 @@ inline py::ssize_t length_of(const rows_array &x, const rows_array &y) {
 
 inline rows_array new_rows(py::ssize_t n) { return rows_array({n, static_cast<py::ssize_t>(2)}); }
 
-inline rows_array unary(const rows_array &a, engine::unary_op op) {
+// out=, when not None, is checked and filled as in dubla_arrays.hpp.
+inline rows_array unary(const rows_array &a, engine::unary_op op, const py::object &out) {
     const py::ssize_t n = rows_of(a);
+    if (!out.is_none()) return detail::unary_into(a, n, op, out);
     const rows_array pa = detail::packed_rows(a, n);
     rows_array result = new_rows(n);
     const char *x = bytes_of(pa);
@@ -75,8 +81,9 @@ inline rows_array unary(const rows_array &a, engine::unary_op op) {
     return result;
 }
 
-inline rows_array binary(const rows_array &a, const rows_array &b, engine::binary_op op) {
+inline rows_array binary(const rows_array &a, const rows_array &b, engine::binary_op op, const py::object &out) {
     const py::ssize_t n = rows_of(a, b);
+    if (!out.is_none()) return detail::binary_into(a, b, n, op, out);
     const rows_array pa = detail::packed_rows(a, n);
     const rows_array pb = detail::packed_rows(b, n);
     rows_array result = new_rows(n);
@@ -87,21 +94,32 @@ inline rows_array binary(const rows_array &a, const rows_array &b, engine::binar
     return result;
 }
 
-inline bool_array compare(const rows_array &a, const rows_array &b, engine::compare_op op) {
+// A bool out= of shape (N,): checked, then nothing of an input packed in place may share its memory.
+inline bool_array bool_out(const py::object &out, py::ssize_t n) {
+    detail::check_out(out, py::dtype::of<bool>(), "bool", {n});
+    return py::reinterpret_borrow<bool_array>(out);
+}
+
+inline bool_array compare(const rows_array &a, const rows_array &b, engine::compare_op op, const py::object &out) {
     const py::ssize_t n = rows_of(a, b);
+    bool_array result = out.is_none() ? bool_array(n) : bool_out(out, n);
     const rows_array pa = detail::packed_rows(a, n);
     const rows_array pb = detail::packed_rows(b, n);
-    bool_array result(n);
+    if (!out.is_none()) {
+        detail::check_no_overlap(pa.data(), n, result.data(), static_cast<std::size_t>(n), false);
+        detail::check_no_overlap(pb.data(), n, result.data(), static_cast<std::size_t>(n), false);
+    }
     const char *x = bytes_of(pa), *y = bytes_of(pb);
     auto *r = reinterpret_cast<unsigned char *>(result.mutable_data());
     detail::without_gil([&] { engine::compare(op, static_cast<std::size_t>(n), x, kRowBytes, y, kRowBytes, r, 1); });
     return result;
 }
 
-inline bool_array predicate(const rows_array &a, engine::predicate_op op) {
+inline bool_array predicate(const rows_array &a, engine::predicate_op op, const py::object &out) {
     const py::ssize_t n = rows_of(a);
+    bool_array result = out.is_none() ? bool_array(n) : bool_out(out, n);
     const rows_array pa = detail::packed_rows(a, n);
-    bool_array result(n);
+    if (!out.is_none()) detail::check_no_overlap(pa.data(), n, result.data(), static_cast<std::size_t>(n), false);
     const char *x = bytes_of(pa);
     auto *r = reinterpret_cast<unsigned char *>(result.mutable_data());
     detail::without_gil([&] { engine::predicate(op, static_cast<std::size_t>(n), x, kRowBytes, r, 1); });
@@ -163,26 +181,41 @@ inline void register_more_arrays(py::module_ &m) {
     };
     for (const unary_entry &e : unaries) {
         const U op = e.op;
-        m.def(e.name, [op](rows_array a) { return more::unary(a, op); }, e.doc);
+        m.def(e.name, [op](rows_array a, const py::object &out) { return more::unary(a, op, out); }, e.doc,
+              py::arg("a"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
     }
-    m.def("pow_arrays", [](rows_array base, rows_array exp) { return more::binary(base, exp, B::pow); },
-          "element-wise pow(base, exp) of (N, 2) arrays");
-    m.def("fmod_arrays", [](rows_array a, rows_array b) { return more::binary(a, b, B::fmod); },
-          "element-wise fmod(a, b) of (N, 2) arrays");
-    m.def("atan2_arrays", [](rows_array y, rows_array x) { return more::binary(y, x, B::atan2); },
-          "element-wise atan2(y, x) of (N, 2) arrays");
-    m.def("hypot_arrays", [](rows_array x, rows_array y) { return more::binary(x, y, B::hypot); },
-          "element-wise hypot(x, y) of (N, 2) arrays");
-    m.def("copysign_arrays", [](rows_array x, rows_array y) { return more::binary(x, y, B::copysign); },
-          "element-wise copysign(x, y) of (N, 2) arrays");
-    m.def("nextafter_arrays", [](rows_array x, rows_array y) { return more::binary(x, y, B::nextafter); },
-          "element-wise nextafter(x, y) of (N, 2) arrays");
+    m.def("pow_arrays", [](rows_array base, rows_array exp, const py::object &out) {
+        return more::binary(base, exp, B::pow, out);
+    }, "element-wise pow(base, exp) of (N, 2) arrays",
+          py::arg("base"), py::arg("exp"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
+    m.def("fmod_arrays", [](rows_array a, rows_array b, const py::object &out) {
+        return more::binary(a, b, B::fmod, out);
+    }, "element-wise fmod(a, b) of (N, 2) arrays",
+          py::arg("a"), py::arg("b"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
+    m.def("atan2_arrays", [](rows_array y, rows_array x, const py::object &out) {
+        return more::binary(y, x, B::atan2, out);
+    }, "element-wise atan2(y, x) of (N, 2) arrays",
+          py::arg("y"), py::arg("x"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
+    m.def("hypot_arrays", [](rows_array x, rows_array y, const py::object &out) {
+        return more::binary(x, y, B::hypot, out);
+    }, "element-wise hypot(x, y) of (N, 2) arrays",
+          py::arg("x"), py::arg("y"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
+    m.def("copysign_arrays", [](rows_array x, rows_array y, const py::object &out) {
+        return more::binary(x, y, B::copysign, out);
+    }, "element-wise copysign(x, y) of (N, 2) arrays",
+          py::arg("x"), py::arg("y"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
+    m.def("nextafter_arrays", [](rows_array x, rows_array y, const py::object &out) {
+        return more::binary(x, y, B::nextafter, out);
+    }, "element-wise nextafter(x, y) of (N, 2) arrays",
+          py::arg("x"), py::arg("y"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
 
     // ---- predicates and comparisons, -> bool (N,) -------------------------
-    m.def("isnan_arrays", [](rows_array a) { return more::predicate(a, engine::predicate_op::isnan); },
-          "element-wise isnan of (N, 2) arrays (the high part is NaN), as a bool array of shape (N,)");
-    m.def("isinf_arrays", [](rows_array a) { return more::predicate(a, engine::predicate_op::isinf); },
-          "element-wise isinf of (N, 2) arrays (the high part is infinite), as a bool array of shape (N,)");
+    m.def("isnan_arrays", [](rows_array a, const py::object &out) { return more::predicate(a, engine::predicate_op::isnan, out); },
+          "element-wise isnan of (N, 2) arrays (the high part is NaN), as a bool array of shape (N,)",
+          py::arg("a"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
+    m.def("isinf_arrays", [](rows_array a, const py::object &out) { return more::predicate(a, engine::predicate_op::isinf, out); },
+          "element-wise isinf of (N, 2) arrays (the high part is infinite), as a bool array of shape (N,)",
+          py::arg("a"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
     struct compare_entry {
         const char *name;
         C op;
@@ -198,7 +231,8 @@ inline void register_more_arrays(py::module_ &m) {
     };
     for (const compare_entry &e : compares) {
         const C op = e.op;
-        m.def(e.name, [op](rows_array a, rows_array b) { return more::compare(a, b, op); }, e.doc);
+        m.def(e.name, [op](rows_array a, rows_array b, const py::object &out) { return more::compare(a, b, op, out); },
+              e.doc, py::arg("a"), py::arg("b"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
     }
 
     // ---- reductions, -> Float128 ------------------------------------------
@@ -265,17 +299,26 @@ inline void register_more_arrays(py::module_ &m) {
        "gives Float128(0); infinities and NaN give the float64 sum's inf or NaN.");
 
     // ---- conversions -------------------------------------------------------
-    m.def("rows_from_float64", [](rows_array x) {
+    m.def("rows_from_float64", [](rows_array x, const py::object &out) {
         const py::ssize_t n = more::length_of(x);
-        rows_array result = more::new_rows(n);
+        rows_array result = out.is_none() ? more::new_rows(n) : detail::checked_rows_out(out, n);
         double *r = result.mutable_data();
         const char *p = more::bytes_of(x);
+        if (!out.is_none() && n > 0) {
+            // x's elements span [first, last] (its stride may be negative); any shared byte is an error.
+            const char *first = p, *last = p + (n - 1) * x.strides(0);
+            if (last < first) std::swap(first, last);
+            const auto lo = reinterpret_cast<std::uintptr_t>(first), hi = reinterpret_cast<std::uintptr_t>(last) + 8;
+            const auto rlo = reinterpret_cast<std::uintptr_t>(r), rhi = rlo + static_cast<std::uintptr_t>(n) * 16;
+            if (lo < rhi && rlo < hi) throw py::value_error("out overlaps an input: it may share no memory with it");
+        }
         for (py::ssize_t i = 0; i < n; ++i) {
             std::memcpy(&r[2 * i], p + i * x.strides(0), sizeof(double));
             r[2 * i + 1] = 0.0;
         }
         return result;
-    }, "(N, 2) rows from a one-dimensional float64 array: high parts x, low parts 0");
+    }, "(N, 2) rows from a one-dimensional float64 array: high parts x, low parts 0",
+       py::arg("x"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
     m.def("rows_to_float64", [](rows_array a) {
         const py::ssize_t n = more::rows_of(a);
         rows_array result(n);

@@ -149,32 +149,32 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     m.attr("ln2") = float128(quadd::ln2);
 
     // ---- array functions --------------------------------------------------
-    // Shape checks, contiguity and the result live in map_rows / zip_rows.
+    // Shape checks, contiguity, the result and out= live in map_rows / zip_rows.
     using dubla_py::rows_array;
-    m.def("add_arrays", [](rows_array a, rows_array b) {
-        return dubla_py::zip_rows(a, b, quadd::engine::binary_op::add);
-    }, "element-wise addition of (N, 2) arrays");
-    m.def("sub_arrays", [](rows_array a, rows_array b) {
-        return dubla_py::zip_rows(a, b, quadd::engine::binary_op::sub);
-    }, "element-wise subtraction of (N, 2) arrays");
-    m.def("mul_arrays", [](rows_array a, rows_array b) {
-        return dubla_py::zip_rows(a, b, quadd::engine::binary_op::mul);
-    }, "element-wise multiplication of (N, 2) arrays");
-    m.def("div_arrays", [](rows_array a, rows_array b) {
-        return dubla_py::zip_rows(a, b, quadd::engine::binary_op::div);
-    }, "element-wise division of (N, 2) arrays");
-    m.def("sin_arrays", [](rows_array a) {
-        return dubla_py::map_rows(a, quadd::engine::unary_op::sin);
-    }, "element-wise sin of (N, 2) arrays");
-    m.def("cos_arrays", [](rows_array a) {
-        return dubla_py::map_rows(a, quadd::engine::unary_op::cos);
-    }, "element-wise cos of (N, 2) arrays");
-    m.def("exp_arrays", [](rows_array a) {
-        return dubla_py::map_rows(a, quadd::engine::unary_op::exp);
-    }, "element-wise exp of (N, 2) arrays");
-    m.def("log_arrays", [](rows_array a) {
-        return dubla_py::map_rows(a, quadd::engine::unary_op::log);
-    }, "element-wise log of (N, 2) arrays");
+    m.def("add_arrays", [](rows_array a, rows_array b, const py::object &out) {
+        return dubla_py::zip_rows(a, b, quadd::engine::binary_op::add, out);
+    }, "element-wise addition of (N, 2) arrays", py::arg("a"), py::arg("b"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
+    m.def("sub_arrays", [](rows_array a, rows_array b, const py::object &out) {
+        return dubla_py::zip_rows(a, b, quadd::engine::binary_op::sub, out);
+    }, "element-wise subtraction of (N, 2) arrays", py::arg("a"), py::arg("b"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
+    m.def("mul_arrays", [](rows_array a, rows_array b, const py::object &out) {
+        return dubla_py::zip_rows(a, b, quadd::engine::binary_op::mul, out);
+    }, "element-wise multiplication of (N, 2) arrays", py::arg("a"), py::arg("b"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
+    m.def("div_arrays", [](rows_array a, rows_array b, const py::object &out) {
+        return dubla_py::zip_rows(a, b, quadd::engine::binary_op::div, out);
+    }, "element-wise division of (N, 2) arrays", py::arg("a"), py::arg("b"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
+    m.def("sin_arrays", [](rows_array a, const py::object &out) {
+        return dubla_py::map_rows(a, quadd::engine::unary_op::sin, out);
+    }, "element-wise sin of (N, 2) arrays", py::arg("a"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
+    m.def("cos_arrays", [](rows_array a, const py::object &out) {
+        return dubla_py::map_rows(a, quadd::engine::unary_op::cos, out);
+    }, "element-wise cos of (N, 2) arrays", py::arg("a"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
+    m.def("exp_arrays", [](rows_array a, const py::object &out) {
+        return dubla_py::map_rows(a, quadd::engine::unary_op::exp, out);
+    }, "element-wise exp of (N, 2) arrays", py::arg("a"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
+    m.def("log_arrays", [](rows_array a, const py::object &out) {
+        return dubla_py::map_rows(a, quadd::engine::unary_op::log, out);
+    }, "element-wise log of (N, 2) arrays", py::arg("a"), py::pos_only(), py::kw_only(), py::arg("out") = py::none());
 
     // ---- additions: exact parts, pickling, fast operators and functions ----
     dubla_py::register_scalars(m);

@@ -41,11 +41,13 @@ GOOD = """
     reveal_type(Complex128(Float128(1)) + 1)
     reveal_type(dubla.exp_arrays([[1.0, 0.0]]))
     reveal_type(dubla.add_arrays(np.zeros((3, 2)), np.ones((3, 2), dtype=np.int32)))
+    reveal_type(dubla.exp_arrays(np.zeros((3, 2)), out=np.empty((3, 2))))
+    flags = dubla.lt_arrays([[1.0, 0.0]], [[2.0, 0.0]], out=np.empty(1, dtype=np.bool_))
     text: str = str(x) + x.to_string() + repr(Complex128()) + Complex128(1j).to_string()
 """
 REVEALED = ["dubla.Float128", "dubla.Complex128", "dubla.Float128", "dubla.Float128",
             "dubla.Float128", "bool", "dubla.Float128", "dubla.Complex128",
-            "numpy.ndarray[", "numpy.ndarray["]
+            "numpy.ndarray[", "numpy.ndarray[", "numpy.ndarray["]
 
 # Each line is a call the module rejects at run time; mypy must reject it too.
 BAD = """
