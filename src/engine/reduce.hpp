@@ -129,9 +129,9 @@ dubla sum_float64(std::size_t n, const char *x, std::ptrdiff_t sx);
 // the bound on |c| and |d|, which stays below 2^-137 sum|x_i y_i|.
 dubla dot_float64(std::size_t n, const char *x, std::ptrdiff_t sx, const char *y, std::ptrdiff_t sy);
 
-// The instruction set of the block kernels in use: "avx2" (with FMA) when
-// the engine's target is avx2 or avx512, else "sse2" (DUBLA_SIMD=scalar or
-// sse2 gives "sse2").  Every choice gives the same bits.
+// The instruction set of the block kernels in use: "avx512" when the
+// engine's target is avx512, "avx2" (with FMA) when it is avx2, else "sse2"
+// (DUBLA_SIMD=scalar or sse2 gives "sse2").  Every choice gives the same bits.
 const char *reduce_target_name();
 
 }  // namespace engine
