@@ -57,8 +57,9 @@ namespace engine {
 // wide-exponent and ill-conditioned data (condition up to 1e30), where
 // adding the same rows one after the other reaches 2^-100.4.
 // Special values: empty input gives (+0, +0); a NaN element, or infinities of
-// both signs, give a NaN high part; infinities of one sign give that infinity;
-// an overflowing partial sum gives +-inf.
+// both signs, give NaN (0x7FF8000000000000 in both parts, whatever the NaNs
+// met); infinities of one sign give that infinity; an overflowing partial sum
+// gives +-inf.
 // Error analysis: an element enters the operands of at most m - 1 additions
 // in its lane (the first addition into a lane, to (+0, +0), is exact), 3 in
 // the fold of the 8 lanes and L in the fold of the blocks, and every operand
