@@ -24,8 +24,10 @@ namespace engine {
 namespace detail {
 namespace {
 #define DUBLA_REDUCE_FMA 0
+#define DUBLA_REDUCE_VEC8 0
 #include "reduce_kernels.inc"
 #undef DUBLA_REDUCE_FMA
+#undef DUBLA_REDUCE_VEC8
 }  // namespace
 
 const reduce_kernels &reduce_kernels_baseline() { return kKernels; }

@@ -17,6 +17,7 @@
 #pragma GCC target("prefer-vector-width=512")
 #endif
 #include <cmath>
+#include <cstring>
 
 #include "dubla.h"
 #include "reduce_kernels.hpp"
@@ -27,8 +28,10 @@ namespace detail {
 
 namespace {
 #define DUBLA_REDUCE_FMA 1
+#define DUBLA_REDUCE_VEC8 1
 #include "reduce_kernels.inc"
 #undef DUBLA_REDUCE_FMA
+#undef DUBLA_REDUCE_VEC8
 }  // namespace
 
 const reduce_kernels &reduce_kernels_avx512() { return kKernels; }
