@@ -3,8 +3,9 @@
 // so the only fused operation is the explicit one of the exact product
 // error, as in the AVX2 table).  It only runs where the processor has
 // AVX-512F and DQ, which include FMA.  Eight lanes are one 512-bit vector of
-// doubles; the element-to-lane assignment and every operation's order are
-// those of reduce_kernels.inc, so the bits are those of every other table.
+// doubles (DUBLA_REDUCE_VEC8 writes sum_rows' and sum_float64's full groups
+// so); the element-to-lane assignment and every operation's order are those
+// of reduce_kernels.inc, so the bits are those of every other table.
 // GCC's -mavx512f gives FMA instructions without defining __FMA__; the
 // pragma states it, and any other compiler without it calls the C library's
 // fma, which gives the same bits.
