@@ -1,8 +1,9 @@
 """Long check: the reductions give the same bits on every target.
 
 Runs the same random blocks through the baseline kernels (DUBLA_SIMD=sse2:
-Dekker products) and the default ones (AVX2 with FMA products where the CPU
-has them) in two processes and compares the bits.  Blocks draw their scales
+Dekker products), the AVX2 ones (DUBLA_SIMD=avx2: FMA products) and the
+default ones (AVX-512 where the CPU has it) in separate processes and
+compares the bits.  Blocks draw their scales
 from the whole exponent range, so products underflow, reach the subnormal
 range and pass the splitting guard; some blocks hold zeros, infinities, NaN.
 Run: python tools/reduce_targets.py [blocks]   (default 20000 blocks of 1024)
@@ -45,10 +46,14 @@ def run(target, blocks):
 
 
 def main(blocks):
-    base, best = run("sse2", blocks), run(None, blocks)
-    mismatched = sum(base[i:i + 64] != best[i:i + 64] for i in range(0, len(base), 64))
-    print(f"{blocks} blocks, 4 reductions each: {mismatched} blocks differ")
-    return 1 if mismatched or len(base) != 64 * blocks else 0
+    base = run("sse2", blocks)
+    status = 0 if len(base) == 64 * blocks else 1
+    for target in ("avx2", None):
+        other = run(target, blocks)
+        mismatched = sum(base[i:i + 64] != other[i:i + 64] for i in range(0, len(base), 64))
+        print(f"{target or 'default'}: {blocks} blocks, 4 reductions each: {mismatched} blocks differ")
+        status |= 1 if mismatched or len(other) != len(base) else 0
+    return status
 
 
 if __name__ == "__main__":

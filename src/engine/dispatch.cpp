@@ -82,8 +82,9 @@ struct tables {
         fill_sse2(t[t_sse2]);
         fill_avx2(t[t_avx2]);
         fill_avx512(t[t_avx512]);
-        // The reductions have block kernels for AVX2 with FMA, which AVX-512 has too.
-        t[t_avx2].reduce = t[t_avx512].reduce = &detail::reduce_kernels_avx2();
+        // The reductions' block kernels: AVX2 with FMA, and AVX-512.
+        t[t_avx2].reduce = &detail::reduce_kernels_avx2();
+        t[t_avx512].reduce = &detail::reduce_kernels_avx512();
     }
 };
 

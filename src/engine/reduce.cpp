@@ -24,8 +24,10 @@ namespace engine {
 namespace detail {
 namespace {
 #define DUBLA_REDUCE_FMA 0
+#define DUBLA_REDUCE_VEC8 0
 #include "reduce_kernels.inc"
 #undef DUBLA_REDUCE_FMA
+#undef DUBLA_REDUCE_VEC8
 }  // namespace
 
 const reduce_kernels &reduce_kernels_baseline() { return kKernels; }
@@ -38,8 +40,8 @@ using detail::pair2;
 
 constexpr std::size_t kBlocksPerTask = 16;  // blocks handed to a worker at once
 
-// The block kernels of the engine's target: AVX2 with FMA on the avx2 and
-// avx512 targets, the baseline on the others.
+// The block kernels of the engine's target: AVX-512 on the avx512 target,
+// AVX2 with FMA on the avx2 target, the baseline on the others.
 const detail::reduce_kernels &kernels() { return *current_table().reduce; }
 
 // Folds the block partials pairwise, neighbours first; an odd last partial
@@ -133,7 +135,9 @@ dubla dot_float64(std::size_t n, const char *x, std::ptrdiff_t sx, const char *y
 }
 
 const char *reduce_target_name() {
-    return &kernels() == &detail::reduce_kernels_avx2() ? "avx2" : "sse2";
+    const detail::reduce_kernels *k = &kernels();
+    if (k == &detail::reduce_kernels_avx512()) return "avx512";
+    return k == &detail::reduce_kernels_avx2() ? "avx2" : "sse2";
 }
 
 }  // namespace engine

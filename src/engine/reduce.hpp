@@ -57,8 +57,9 @@ namespace engine {
 // wide-exponent and ill-conditioned data (condition up to 1e30), where
 // adding the same rows one after the other reaches 2^-100.4.
 // Special values: empty input gives (+0, +0); a NaN element, or infinities of
-// both signs, give a NaN high part; infinities of one sign give that infinity;
-// an overflowing partial sum gives +-inf.
+// both signs, give NaN (0x7FF8000000000000 in both parts, whatever the NaNs
+// met); infinities of one sign give that infinity; an overflowing partial sum
+// gives +-inf.
 // Error analysis: an element enters the operands of at most m - 1 additions
 // in its lane (the first addition into a lane, to (+0, +0), is exact), 3 in
 // the fold of the 8 lanes and L in the fold of the blocks, and every operand
@@ -129,9 +130,9 @@ dubla sum_float64(std::size_t n, const char *x, std::ptrdiff_t sx);
 // the bound on |c| and |d|, which stays below 2^-137 sum|x_i y_i|.
 dubla dot_float64(std::size_t n, const char *x, std::ptrdiff_t sx, const char *y, std::ptrdiff_t sy);
 
-// The instruction set of the block kernels in use: "avx2" (with FMA) when
-// the engine's target is avx2 or avx512, else "sse2" (DUBLA_SIMD=scalar or
-// sse2 gives "sse2").  Every choice gives the same bits.
+// The instruction set of the block kernels in use: "avx512" when the
+// engine's target is avx512, "avx2" (with FMA) when it is avx2, else "sse2"
+// (DUBLA_SIMD=scalar or sse2 gives "sse2").  Every choice gives the same bits.
 const char *reduce_target_name();
 
 }  // namespace engine

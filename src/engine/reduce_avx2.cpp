@@ -8,6 +8,7 @@
 #pragma GCC target("avx2,fma")
 #endif
 #include <cmath>
+#include <cstring>
 
 #include "dubla.h"
 #include "reduce_kernels.hpp"
@@ -18,8 +19,10 @@ namespace detail {
 
 namespace {
 #define DUBLA_REDUCE_FMA 1
+#define DUBLA_REDUCE_VEC8 0
 #include "reduce_kernels.inc"
 #undef DUBLA_REDUCE_FMA
+#undef DUBLA_REDUCE_VEC8
 }  // namespace
 
 const reduce_kernels &reduce_kernels_avx2() { return kKernels; }

@@ -28,6 +28,7 @@ struct reduce_kernels {
 
 const reduce_kernels &reduce_kernels_baseline();  // reduce.cpp: SSE2, Dekker products
 const reduce_kernels &reduce_kernels_avx2();      // reduce_avx2.cpp: AVX2, FMA products
+const reduce_kernels &reduce_kernels_avx512();    // reduce_avx512.cpp: AVX-512, FMA products
 
 }  // namespace detail
 }  // namespace engine

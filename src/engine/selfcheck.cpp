@@ -29,6 +29,11 @@ constexpr size_t kSpecialCount = sizeof kSpecials / sizeof kSpecials[0];
 
 struct inputs {
     double a[2 * kRows], b[2 * kRows];
+    // The doubles of the rows after the specials, high and low parts mixed
+    // within each reduction lane (in `a` itself the lanes of a binary64 sum
+    // see only high or only low parts): the compensation terms of the
+    // binary64 reductions then carry rounding errors of their own.
+    double mixed[2 * (kRows - kSpecialCount)];
     inputs() {
         // Normalised rows with |hi| in [2^-6, 2^7): the general paths of
         // every function, with signs mixed (log's vector path on the
@@ -45,6 +50,8 @@ struct inputs {
             a[2 * i] = kSpecials[i], a[2 * i + 1] = 0.0;
             b[2 * (kSpecialCount - 1 - i)] = kSpecials[i], b[2 * (kSpecialCount - 1 - i) + 1] = 0.0;
         }
+        const size_t m = 2 * (kRows - kSpecialCount);
+        for (size_t i = 0; i < m; ++i) mixed[i] = a[2 * kSpecialCount + (13 * i + i / 9) % m];
     }
 };
 
@@ -118,6 +125,9 @@ const char *check_target(const kernel_table &t, bool spoil) {
             {"dot of float64", r.dot_float64(x + 2 * skip, y + 2 * skip, 2 * (kRows - skip)),
              q.dot_float64(x + 2 * skip, y + 2 * skip, 2 * (kRows - skip))},
             {"dot of float64", r.dot_float64(x, y, 2 * kRows), q.dot_float64(x, y, 2 * kRows)},
+            {"sum of float64", r.sum_float64(in.mixed, 2 * (kRows - skip)), q.sum_float64(in.mixed, 2 * (kRows - skip))},
+            {"dot of float64", r.dot_float64(in.mixed, y + 2 * skip, 2 * (kRows - skip)),
+             q.dot_float64(in.mixed, y + 2 * skip, 2 * (kRows - skip))},
         };
         for (auto &c : cases) {
             if (spoil) flip(c.got.lo), spoil = false;

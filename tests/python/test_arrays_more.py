@@ -473,6 +473,12 @@ blocks.append(rng.normal(size=n) * 1e300)                      # past the splitt
 blocks.append(np.concatenate([rng.normal(size=n - 2), [np.inf, 1.0]]))
 blocks.append(np.concatenate([rng.normal(size=n - 2), [np.nan, 1.0]]))
 blocks.append(rng.normal(size=n) * 2.0**rng.integers(-600, 600, n))
+other_nan = np.array([0x7FF8000000000123], dtype=np.uint64).view(np.float64)[0]
+for specials in ([np.inf, -np.inf], [np.nan, -np.nan, other_nan], [1.7e308, 1.5e308], [-1.7e308, 1e300, -1e-300],
+                 [5e-324, -1e-310, 1e300, 1e-300]):
+    b = rng.normal(size=n)
+    b[rng.integers(0, n, 3 * len(specials))] = np.repeat(specials, 3)
+    blocks.append(b)
 x = np.concatenate(blocks)
 y = np.concatenate([b[rng.permutation(n)] for b in blocks]) * rng.choice([-1.0, 1.0], x.size)
 rows = np.stack([x, y * 2.0**-60], axis=1)
@@ -482,25 +488,35 @@ for k in range(0, x.size, n):
     out += [dubla.sum_float64(x[s]), dubla.dot_float64(x[s], y[s]),
             dubla.sum_arrays(rows[s]), dubla.dot_arrays(rows[s], rows[s][::-1])]
 out += [dubla.sum_float64(x), dubla.dot_float64(x, y), dubla.sum_arrays(rows), dubla.dot_arrays(rows, rows)]
+# Every tail length at unaligned starts, the hostile blocks included, and strides.
+for k, m in [(k, m) for k in range(0, x.size, 997) for m in range(66)]:
+    s = slice(k + m % 8, k + m % 8 + m)
+    out += [dubla.sum_float64(x[s]), dubla.dot_float64(x[s], y[s]),
+            dubla.sum_arrays(rows[s]), dubla.dot_arrays(rows[s], rows[s][::-1])]
+for s in (slice(None, None, 3), slice(None, None, -5)):
+    out += [dubla.sum_float64(x[s]), dubla.dot_float64(x[s], y[s]),
+            dubla.sum_arrays(rows[s]), dubla.dot_arrays(rows[s], rows[s][::-1])]
 sys.stdout.write(dubla.rows_from_float128(out).tobytes().hex())
 """
 
 
 def test_reductions_give_the_same_bits_on_every_target():
-    # DUBLA_SIMD=sse2 forces the baseline kernels (Dekker products); the
-    # default takes AVX2 with FMA products where the CPU has them.  Blocks with
-    # underflowing, subnormal, huge and special products included.
+    # DUBLA_SIMD=sse2 forces the baseline kernels (Dekker products), avx2 the
+    # AVX2 ones with FMA products; the default takes AVX-512 where the CPU has
+    # it (a target the CPU lacks gives the best it has).  Blocks with
+    # underflowing, subnormal, huge and special products, NaN of both signs,
+    # overflow, short tails and strides included.
     import os
     import subprocess
     import sys
     runs = {}
-    for target in ("sse2", None):
+    for target in ("sse2", "avx2", None):
         env = {k: v for k, v in os.environ.items() if k != "DUBLA_SIMD"}
         if target:
             env["DUBLA_SIMD"] = target
         runs[target] = subprocess.run([sys.executable, "-c", TARGET_SCRIPT], env=env, check=True,
                                       capture_output=True, text=True).stdout
-    assert runs["sse2"] and runs["sse2"] == runs[None]
+    assert runs["sse2"] and runs["sse2"] == runs["avx2"] == runs[None]
 
 
 @pytest.mark.skipif(not hasattr(dubla, "set_num_threads"), reason="module without a worker pool")
