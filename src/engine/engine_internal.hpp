@@ -7,10 +7,12 @@
 //
 // Layout of a target (sse2 shown; avx2 and avx512 are the same):
 //   kernels_sse2.cpp        -msse2: vops_sse2.h, dd_vec.h, then every kernel
-//                           family file (kernels_arith.inc) inside namespace
-//                           quadd::engine::sse2; defines fill_sse2, which calls
+//                           family file (kernels_arith.inc, kernels_round.inc)
+//                           inside namespace quadd::engine::sse2; defines
+//                           fill_sse2, which calls
 //                           each family's fill_* and fill_math_sse2.
 //   kernels_arith.inc       add, sub, mul, div, sqrt written once over dd_vec.h
+//   kernels_round.inc       floor, ceil, trunc, round, the same way
 //   kernels_math_sse2.cpp   -msse2: exp, log, sin, cos, tan (kernels_math.inc)
 //                           over groups of four sse2 vectors (vops_xn.h), in
 //                           namespace quadd::engine::sse2_xn; fill_math_sse2

@@ -13,10 +13,12 @@ namespace quadd {
 namespace engine {
 namespace avx2 {
 #include "kernels_arith.inc"
+#include "kernels_round.inc"
 }  // namespace avx2
 
 void fill_avx2(kernel_table &t) {
     avx2::fill_arith(t);
+    avx2::fill_round(t);
     fill_math_avx2(t);
 }
 

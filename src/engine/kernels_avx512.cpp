@@ -19,10 +19,12 @@ namespace quadd {
 namespace engine {
 namespace avx512 {
 #include "kernels_arith.inc"
+#include "kernels_round.inc"
 }  // namespace avx512
 
 void fill_avx512(kernel_table &t) {
     avx512::fill_arith(t);
+    avx512::fill_round(t);
     fill_math_avx512(t);
 }
 

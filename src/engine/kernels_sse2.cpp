@@ -13,10 +13,12 @@ namespace quadd {
 namespace engine {
 namespace sse2 {
 #include "kernels_arith.inc"
+#include "kernels_round.inc"
 }  // namespace sse2
 
 void fill_sse2(kernel_table &t) {
     sse2::fill_arith(t);
+    sse2::fill_round(t);
     fill_math_sse2(t);
 }
 

@@ -77,6 +77,11 @@ DUBLA_VOP_ vd round_even(vd x) {
     return _mm256_sub_pd(_mm256_add_pd(x, magic), magic);
 }
 
+// vroundpd: exact, signed zeros as the C library's; a NaN comes out quiet.
+DUBLA_VOP_ vd floor(vd x) { return _mm256_round_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+DUBLA_VOP_ vd ceil(vd x) { return _mm256_round_pd(x, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC); }
+DUBLA_VOP_ vd trunc(vd x) { return _mm256_round_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+
 DUBLA_VOP_ vd pow2i(vd k) {
     const vd t = _mm256_add_pd(k, _mm256_set1_pd(4503599627371519.0));  // 2^52 + 1023
     return _mm256_castsi256_pd(_mm256_slli_epi64(_mm256_castpd_si256(t), 52));

@@ -77,6 +77,12 @@ DUBLA_VOP_ vd round_even(vd x) {
     return _mm512_sub_pd(_mm512_add_pd(x, magic), magic);
 }
 
+// vrndscalepd with no fraction bits kept: exact, signed zeros as the C
+// library's; a NaN comes out quiet.
+DUBLA_VOP_ vd floor(vd x) { return _mm512_roundscale_pd(x, _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC); }
+DUBLA_VOP_ vd ceil(vd x) { return _mm512_roundscale_pd(x, _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC); }
+DUBLA_VOP_ vd trunc(vd x) { return _mm512_roundscale_pd(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+
 DUBLA_VOP_ vd pow2i(vd k) {
     const vd t = _mm512_add_pd(k, _mm512_set1_pd(4503599627371519.0));  // 2^52 + 1023
     return _mm512_castsi512_pd(_mm512_slli_epi64(_mm512_castpd_si512(t), 52));

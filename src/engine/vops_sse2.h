@@ -23,6 +23,9 @@
 //   any all bits                       mask tests; bits: lane k -> bit k
 //   select(m, t, f)                    t where m, f elsewhere
 //   round_even(x)      nearest integer, ties to even, for |x| < 2^51 (exact)
+//   floor ceil trunc   the C library's floor(x), ceil(x), trunc(x) for every
+//                      non-NaN x, signed zeros included (a NaN lane's payload
+//                      is the target's own: callers hand NaN lanes elsewhere)
 //   pow2i(k)           2^k for integer-valued k in [-1022, 1023] (exact)
 //   lookup(tab, k)     tab[k] per lane for integer-valued k (0 <= k < 2^31)
 //   map1(x, f)         f(x) per lane through memory (a C library call per lane)
@@ -104,6 +107,41 @@ DUBLA_VOP_ vd select(vm m, vd t, vd f) { return _mm_or_pd(_mm_and_pd(m, t), _mm_
 DUBLA_VOP_ vd round_even(vd x) {
     const vd magic = _mm_set1_pd(6755399441055744.0);
     return _mm_sub_pd(_mm_add_pd(x, magic), magic);
+}
+
+// floor, ceil, trunc without a rounding instruction.  Below 2^52,
+// (|x| + 2^52) - 2^52 is |x| rounded to an integer N, ties to even, exactly
+// (the sum lies in [2^52, 2^53], where the spacing is 1, and the difference
+// of two such integers is exact); |N - |x|| <= 1/2, so one step of 1 where N
+// overshoots gives the answer.  From 2^52 up every double, and +-inf, is an
+// integer already and passes through.  The signs: trunc works on |x| and
+// puts x's sign back; floor of the signed N only steps down, so a zero
+// result is -0 only from -0 itself (-0 - +0) and +0 from 1 - 1, as floor()
+// gives; ceil of a negative x is at most -0, so x's sign ORed in gives the
+// -0 that -1 + 1 loses and changes nothing else.
+DUBLA_VOP_ vd trunc(vd x) {
+    const vd big = _mm_set1_pd(0x1p52);
+    const vd sign = _mm_and_pd(x, _mm_set1_pd(-0.0));
+    const vd ax = _mm_xor_pd(x, sign);
+    vd n = _mm_sub_pd(_mm_add_pd(ax, big), big);
+    n = _mm_sub_pd(n, _mm_and_pd(_mm_cmpgt_pd(n, ax), _mm_set1_pd(1.0)));
+    return select(_mm_cmplt_pd(ax, big), _mm_or_pd(n, sign), x);
+}
+DUBLA_VOP_ vd floor(vd x) {
+    const vd big = _mm_set1_pd(0x1p52);
+    const vd sign = _mm_and_pd(x, _mm_set1_pd(-0.0));
+    const vd ax = _mm_xor_pd(x, sign);
+    vd n = _mm_or_pd(_mm_sub_pd(_mm_add_pd(ax, big), big), sign);
+    n = _mm_sub_pd(n, _mm_and_pd(_mm_cmpgt_pd(n, x), _mm_set1_pd(1.0)));
+    return select(_mm_cmplt_pd(ax, big), n, x);
+}
+DUBLA_VOP_ vd ceil(vd x) {
+    const vd big = _mm_set1_pd(0x1p52);
+    const vd sign = _mm_and_pd(x, _mm_set1_pd(-0.0));
+    const vd ax = _mm_xor_pd(x, sign);
+    vd n = _mm_or_pd(_mm_sub_pd(_mm_add_pd(ax, big), big), sign);
+    n = _mm_add_pd(n, _mm_and_pd(_mm_cmplt_pd(n, x), _mm_set1_pd(1.0)));
+    return select(_mm_cmplt_pd(ax, big), _mm_or_pd(n, sign), x);
 }
 
 // 2^k from the exponent field: k + 1023 sits in the low bits of

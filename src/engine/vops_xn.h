@@ -101,6 +101,9 @@ DUBLA_VOP_ bool all(vm m) {
 }
 DUBLA_VOP_ vd select(vm m, vd t, vd f) { vd r; DUBLA_VXN_FOR_ r.v[i] = vb::select(m.v[i], t.v[i], f.v[i]); return r; }
 DUBLA_VXN_1_(round_even)
+DUBLA_VXN_1_(floor)
+DUBLA_VXN_1_(ceil)
+DUBLA_VXN_1_(trunc)
 DUBLA_VXN_1_(pow2i)
 DUBLA_VOP_ vd lookup(const double *tab, vd k) { vd r; DUBLA_VXN_FOR_ r.v[i] = vb::lookup(tab, k.v[i]); return r; }
 template <class F>

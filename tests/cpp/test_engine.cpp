@@ -146,6 +146,26 @@ std::vector<Row> hostile_rows() {
     return v;
 }
 
+// Rows for floor, ceil, trunc and round: high parts at halves, integers
+// (small, at 2^52 and 2^53 and their neighbours, huge), zeros and tiny values,
+// each of both signs, under low parts that are zeros of both signs, tiny,
+// fractions and halves of either sign, or out of proportion (1.5 under 0.5,
+// the largest double under the largest double); and NaNs with payloads.
+std::vector<Row> rounding_rows() {
+    const double big = std::numeric_limits<double>::max();
+    const double highs[] = {0.0, 5e-324, 1e-300, 0.49999999999999994, 0.5, 1.0, 2.5, 3.0, 0x1p52 - 0.5, 0x1p52,
+                            0x1p52 + 1.0, 0x1p53 - 1.0, 0x1p53, 1e20, 1e300, big};
+    const double lows[] = {0.0, 1e-20, 0.25, 0.5, 0.75, 1.5, 5e-324, 2.7755575615628914e-17, 1e283, big};
+    std::vector<Row> v;
+    for (double h : highs)
+        for (double l : lows)
+            for (double sh : {1.0, -1.0})
+                for (double sl : {1.0, -1.0}) v.push_back({sh * h, sl * l});
+    const double nan = from_bits(UINT64_C(0x7FF800000000ABCD)), snan = from_bits(UINT64_C(0xFFF0000000000042));
+    for (double x : {nan, snan}) v.insert(v.end(), {{x, 0.0}, {1.0, x}, {-2.5, x}, {0.0, x}, {x, x}});
+    return v;
+}
+
 // Normalised rows over the whole exponent range (and a dense band near 1),
 // with a fixed seed.
 std::vector<Row> random_rows(std::size_t n, unsigned seed) {
@@ -210,8 +230,9 @@ char *mp(std::vector<Row> &v) { return reinterpret_cast<char *>(v.data()); }
 // rows of two blocks run through 1, 2 and 8 threads.
 TEST_F(EngineState, UnaryOpsMatchScalarOnEveryTarget) {
     std::vector<Row> in = hostile_rows();
-    const std::vector<Row> rnd = random_rows(3000, 14);
+    const std::vector<Row> rnd = random_rows(3000, 14), rounding = rounding_rows();
     in.insert(in.end(), rnd.begin(), rnd.end());
+    in.insert(in.end(), rounding.begin(), rounding.end());
     for (const UnaryCase &c : kUnary) {
         std::vector<Row> want(in.size());
         for (std::size_t i = 0; i < in.size(); ++i) want[i] = apply(c.ref, in[i]);

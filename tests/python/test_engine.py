@@ -19,10 +19,12 @@ BINARY = ["add_arrays", "sub_arrays", "mul_arrays", "div_arrays", "hypot_arrays"
           "nextafter_arrays"]
 UNARY = ["sin_arrays", "cos_arrays", "exp_arrays", "log_arrays", "log1p_arrays", "expm1_arrays", "log2_arrays",
          "log10_arrays", "exp2_arrays", "cbrt_arrays", "asinh_arrays", "acosh_arrays", "atanh_arrays",
-         "rint_arrays", "spacing_arrays"]
+         "rint_arrays", "spacing_arrays", "floor_arrays", "ceil_arrays", "trunc_arrays", "round_arrays"]
 
 # Rows for every function: hostile values (zeros, subnormals, the splitting
-# guard, huge and tiny values, infinities, NaN) and random normalised rows.
+# guard, huge and tiny values, infinities, NaN), random normalised rows, and
+# rows for the rounding functions (halves and integers of both signs, 2^52
+# and 2^53, under low parts of either sign, a NaN with a payload).
 ROWS_SCRIPT = """
 import hashlib, sys
 import numpy as np
@@ -34,6 +36,12 @@ rng = np.random.default_rng(7)
 r = rng.uniform(-1, 1, 4000) * np.exp2(rng.integers(-40, 40, 4000))
 hi = np.concatenate([hi, r])
 a = np.stack([hi, hi * 2.0**-54], axis=1)
+rh = np.array([0.0, 0.5, 2.5, 3.0, 2.0**52 - 0.5, 2.0**52, 2.0**53, 1e20, 0.49999999999999994])
+rl = np.array([0.0, 1e-20, 0.25, 0.5, 0.75])
+rh, rl = np.concatenate([rh, -rh]), np.concatenate([rl, -rl])
+rows = np.stack([np.repeat(rh, len(rl)), np.tile(rl, len(rh))], axis=1)
+payload = np.array([0x7FF800000000ABCD], dtype=np.uint64).view(np.float64)[0]
+a = np.concatenate([a, rows, [[payload, 0.0], [1.0, payload]]])
 b = np.roll(a, 5, axis=0)
 h = hashlib.sha256()
 for name in %r:
