@@ -148,6 +148,12 @@ DUBLA_SINGLE_INTERPRETER_MODULE(dubla, m) {
     m.attr("sqrt2") = float128(quadd::sqrt2);
     m.attr("ln2") = float128(quadd::ln2);
 
+    // NumPy's C API table, looked up now, on the importing thread: pybind11
+    // otherwise looks it up at its first use, releasing the GIL meanwhile and
+    // taking it back in a destructor, where a daemon thread that meets
+    // interpreter shutdown is ended by an unwinding that aborts the process.
+    (void)pybind11::detail::npy_api::get();
+
     // ---- array functions --------------------------------------------------
     // Shape checks, contiguity, the result and out= live in map_rows / zip_rows.
     using dubla_py::rows_array;
