@@ -1511,9 +1511,9 @@ void add_loop(const char *ufunc_name, int nin, int nout, PyArray_DTypeMeta **dty
                             {0, nullptr}, {0, nullptr}};
     if (initial) slots[2] = {NPY_METH_get_reduction_initial, initial};
     std::string name = std::string("float128dd_") + ufunc_name;
-    PyArrayMethod_Spec spec = {name.c_str(), nin, nout, NPY_NO_CASTING,
+    PyArrayMethod_Spec method = {name.c_str(), nin, nout, NPY_NO_CASTING,
                                static_cast<NPY_ARRAYMETHOD_FLAGS>(method_flags | extra_flags), dtypes, slots};
-    const int rc = PyUFunc_AddLoopFromSpec(ufunc, &spec);
+    const int rc = PyUFunc_AddLoopFromSpec(ufunc, &method);
     Py_DECREF(ufunc);
     if (rc < 0) throw py::error_already_set();
 }
@@ -1852,8 +1852,8 @@ void init_dtype() {
     const size_t n = defs.size();
     std::vector<PyArray_DTypeMeta *> dts(2 * n);
     std::vector<PyType_Slot> slots(4 * n);
-    std::vector<PyArrayMethod_Spec> specs(n);
-    std::vector<PyArrayMethod_Spec *> spec_ptrs(n + 1, nullptr);
+    std::vector<PyArrayMethod_Spec> casts(n);
+    std::vector<PyArrayMethod_Spec *> cast_ptrs(n + 1, nullptr);
     for (size_t i = 0; i < n; ++i) {
         const cast_def &d = defs[i];
         dts[2 * i] = d.from;
@@ -1865,8 +1865,8 @@ void init_dtype() {
             slots[k++] = {NPY_METH_unaligned_strided_loop, reinterpret_cast<void *>(d.loop)};
         if (d.resolve) slots[k++] = {NPY_METH_resolve_descriptors, d.resolve};
         slots[k] = {0, nullptr};
-        specs[i] = {d.name, 1, 1, d.casting, static_cast<NPY_ARRAYMETHOD_FLAGS>(flags), &dts[2 * i], &slots[4 * i]};
-        spec_ptrs[i] = &specs[i];
+        casts[i] = {d.name, 1, 1, d.casting, static_cast<NPY_ARRAYMETHOD_FLAGS>(flags), &dts[2 * i], &slots[4 * i]};
+        cast_ptrs[i] = &casts[i];
     }
 
     PyType_Slot dtype_slots[] = {
@@ -1885,8 +1885,8 @@ void init_dtype() {
         {PyArray_RUNTIME_VERSION >= 0x15 ? NPY_DT_get_constant : 0, reinterpret_cast<void *>(&get_constant)},
         {0, nullptr},
     };
-    PyArrayDTypeMeta_Spec spec = {scalar_type, NPY_DT_NUMERIC, spec_ptrs.data(), dtype_slots, nullptr};
-    if (PyArrayInitDTypeMeta_FromSpec(&Float128DType, &spec) < 0) throw py::error_already_set();
+    PyArrayDTypeMeta_Spec dtype_def = {scalar_type, NPY_DT_NUMERIC, cast_ptrs.data(), dtype_slots, nullptr};
+    if (PyArrayInitDTypeMeta_FromSpec(&Float128DType, &dtype_def) < 0) throw py::error_already_set();
 
     PyObject *d = PyObject_CallNoArgs(reinterpret_cast<PyObject *>(&Float128DType));
     if (!d) throw py::error_already_set();

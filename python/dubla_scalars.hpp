@@ -537,7 +537,7 @@ using modulus_fn = float128 (*)(const complex128 &);
 
 // What a module function computes for exact Float128 / Complex128 arguments
 // (one of the pointers set per argument kind it serves).
-struct fast_spec {
+struct fast_info {
     const char *name;
     real_fn real;
     real_fn2 real2;
@@ -546,20 +546,20 @@ struct fast_spec {
     modulus_fn modulus;
 };
 
-constexpr fast_spec unary(const char *name, real_fn f) { return {name, f, nullptr, nullptr, nullptr, nullptr}; }
-constexpr fast_spec binary(const char *name, real_fn2 f) { return {name, nullptr, f, nullptr, nullptr, nullptr}; }
-constexpr fast_spec predicate(const char *name, real_pred f) { return {name, nullptr, nullptr, f, nullptr, nullptr}; }
-constexpr fast_spec both(const char *name, real_fn f, complex_fn g) { return {name, f, nullptr, nullptr, g, nullptr}; }
-constexpr fast_spec modulus(const char *name, real_fn f, modulus_fn g) {
+constexpr fast_info unary(const char *name, real_fn f) { return {name, f, nullptr, nullptr, nullptr, nullptr}; }
+constexpr fast_info binary(const char *name, real_fn2 f) { return {name, nullptr, f, nullptr, nullptr, nullptr}; }
+constexpr fast_info predicate(const char *name, real_pred f) { return {name, nullptr, nullptr, f, nullptr, nullptr}; }
+constexpr fast_info both(const char *name, real_fn f, complex_fn g) { return {name, f, nullptr, nullptr, g, nullptr}; }
+constexpr fast_info modulus(const char *name, real_fn f, modulus_fn g) {
     return {name, f, nullptr, nullptr, nullptr, g};
 }
 
 struct fast_function {
-    fast_spec spec;
+    fast_info info;
     PyObject *original = nullptr;  // the pybind11 function, owned
     std::string doc;
     PyMethodDef def{};
-    fast_function(const fast_spec &s) : spec(s) {}  // NOLINT: built from the table below
+    fast_function(const fast_info &s) : info(s) {}  // NOLINT: built from the table below
 };
 
 inline const float128 *as_float128(PyObject *o) {
@@ -577,7 +577,7 @@ fast_function &fast_entry();
 template <int I>
 PyObject *fast_call(PyObject *, PyObject *const *args, Py_ssize_t nargs, PyObject *kwnames) {
     fast_function &entry = fast_entry<I>();
-    const fast_spec &f = entry.spec;
+    const fast_info &f = entry.info;
     if (!kwnames || PyTuple_GET_SIZE(kwnames) == 0) {
         if (nargs == 1) {
             if (const float128 *x = as_float128(args[0])) {
@@ -626,10 +626,10 @@ void install_fast_functions(py::module_ &m, std::integer_sequence<int, I...>) {
     fast_function *table = fast_table();
     for (int i = 0; i < n_fast_functions; ++i) {
         fast_function &f = table[i];
-        py::object original = m.attr(f.spec.name);
+        py::object original = m.attr(f.info.name);
         py::object doc = original.attr("__doc__");
         f.doc = doc.is_none() ? std::string() : doc.cast<std::string>();
-        f.def.ml_name = f.spec.name;
+        f.def.ml_name = f.info.name;
         f.def.ml_meth = calls[i];
         f.def.ml_flags = METH_FASTCALL | METH_KEYWORDS;
         f.def.ml_doc = f.doc.c_str();
@@ -637,7 +637,7 @@ void install_fast_functions(py::module_ &m, std::integer_sequence<int, I...>) {
         PyObject *fast = PyCFunction_NewEx(&f.def, m.ptr(), name.ptr());
         if (!fast) throw py::error_already_set();
         f.original = original.release().ptr();
-        m.attr(f.spec.name) = py::reinterpret_steal<py::object>(fast);
+        m.attr(f.info.name) = py::reinterpret_steal<py::object>(fast);
     }
 }
 

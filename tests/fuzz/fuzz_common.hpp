@@ -29,6 +29,16 @@ inline dubla load_pair(const uint8_t *p) {
     return dubla_from_hi_lo(hi, lo);
 }
 
+// Keeps results alive so the calls are not optimised away.
+inline volatile double sink;
+
+inline void use(dubla r) {
+    double hi, lo;
+    dubla_extract(r, &hi, &lo);
+    sink = hi;
+    sink = lo;
+}
+
 // Bitwise equality of both parts (NaN payloads and zero signs included).
 inline bool same_bits(dubla a, dubla b) {
     double ah, al, bh, bl;

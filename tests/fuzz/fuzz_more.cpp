@@ -17,14 +17,8 @@
 
 namespace {
 
-volatile double sink;
-
-void use(dubla r) {
-    double hi, lo;
-    dubla_extract(r, &hi, &lo);
-    sink = hi;
-    sink = lo;
-}
+using dubla_fuzz::sink;
+using dubla_fuzz::use;
 
 double high(dubla r) {
     double hi, lo;

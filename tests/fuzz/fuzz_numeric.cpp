@@ -18,15 +18,8 @@
 
 namespace {
 
-// Keeps a result alive so the calls are not optimised away.
-volatile double sink;
-
-void use(dubla r) {
-    double hi, lo;
-    dubla_extract(r, &hi, &lo);
-    sink = hi;
-    sink = lo;
-}
+using dubla_fuzz::sink;
+using dubla_fuzz::use;
 
 void use(const quadd::complex128 &z) {
     use(z.data.real);
